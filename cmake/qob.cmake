@@ -1,0 +1,38 @@
+# qob_module(<target> [DEPS <targets>...])
+#   One static library from the *.cpp files of the current folder (tests and
+#   *_main.cpp excluded) and, when *_test.cpp files exist, one GoogleTest
+#   executable <target>_tests registered with CTest.
+function(qob_module target)
+  cmake_parse_arguments(Q "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB mains CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_main.cpp)
+  if(tests)
+    list(REMOVE_ITEM srcs ${tests})
+  endif()
+  if(mains)
+    list(REMOVE_ITEM srcs ${mains})
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${Q_DEPS})
+  if(tests)
+    add_executable(${target}_tests ${tests})
+    target_link_libraries(${target}_tests PRIVATE ${target} ${Q_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${target}_tests PRIVATE
+      QOB_BIN_DIR="${QOB_BIN_DIR}"
+      QOB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set_target_properties(${target}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "QOB_BIN_DIR=${QOB_BIN_DIR};QOB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endif()
+endfunction()
+
+# qob_program(<EXE> <main source> [DEPS <targets>...])
+#   One of the system's programs, named as the system names it (QOBMENU, ...).
+function(qob_program exe main)
+  cmake_parse_arguments(Q "" "" "DEPS" ${ARGN})
+  add_executable(${exe} ${main})
+  target_link_libraries(${exe} PRIVATE ${Q_DEPS})
+endfunction()

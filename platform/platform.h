@@ -1,0 +1,131 @@
+// Host layer: what stands in for DOS, the BIOS and the PC hardware.
+//
+// Everything above platform/ talks to the machine only through this header
+// (and the other platform/ headers); no POSIX, termios or ncurses above it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Video memory and cursor (the PC text screen)
+// ---------------------------------------------------------------------------
+
+constexpr int PLAT_ROWS = 25;
+constexpr int PLAT_COLS = 80;
+
+// The 80x25 text video memory: row-major cells of two bytes (CP437 character,
+// attribute), exactly as at B800:0000. Callers write into it directly; the
+// terminal backend repaints what changed.
+uint8_t* plat_video();
+
+// BIOS data area bytes the screen layer reads for adapter detection:
+// 0x87 (EGA information, nonzero on a colour terminal) and 0x10 (equipment
+// low byte, bits 4-5 = 0x30 on monochrome). Word 0x60 is the cursor shape
+// (start line in the high byte, end line in the low byte).
+uint8_t plat_bios_byte(unsigned offset);
+uint16_t plat_bios_word(unsigned offset);
+
+// Video mode: 3 (colour) or 7 (monochrome), decided once per process from the
+// terminal's colour count or QOB_MONO=1.
+int plat_video_mode();
+
+// Hardware cursor. A row of 25 (PLAT_ROWS) or more hides the cursor.
+void plat_cursor_set(int row, int col);
+void plat_cursor_get(int* row, int* col);
+void plat_cursor_shape_set(int start_line, int end_line);
+void plat_cursor_shape_get(int* start_line, int* end_line);
+
+// BEL through the console.
+void plat_beep();
+
+// Bring the real terminal up to date with video memory and the cursor.
+// force = false is throttled (about 30 ms) so that progress counters can call
+// it per record; key waits, beeps, exec and exit repaint unthrottled.
+void plat_refresh(bool force);
+
+// ---------------------------------------------------------------------------
+// Keyboard (DOS function 06h)
+// ---------------------------------------------------------------------------
+
+// 0 when no key is waiting, 1..255 a CP437 character, 256 + scan code for an
+// extended key. Never blocks. Headless: a poll sees only {ESC-AFTER n}.
+int plat_kbd_poll();
+
+// Blocks until a key is there and returns it as plat_kbd_poll would.
+// Headless: the next key of the script; when the script is exhausted the
+// screen is dumped ("script end") and the process exits with code 99.
+int plat_kbd_wait();
+
+// ---------------------------------------------------------------------------
+// Headless backend (QOB_CONSOLE=headless)
+// ---------------------------------------------------------------------------
+
+bool plat_headless();
+
+// Appends the screen to the QOB_SCREEN file under the given event text
+// ("dump", "exec PATH ARGS", "exit CODE", "script end"). No-op when not
+// headless or when QOB_SCREEN is unset.
+void plat_dump_screen(const char* event);
+
+// In-process use by unit tests: reset video memory and cursor, select the
+// headless backend without a script, and queue keys for plat_kbd_wait.
+// plat_test_queue_script takes the script syntax of key files.
+void plat_test_reset();
+void plat_test_queue_key(int key);
+void plat_test_queue_script(const char* script);
+
+// ---------------------------------------------------------------------------
+// Process: exit handlers, exit, exec
+// ---------------------------------------------------------------------------
+
+// Exit handlers run once each, last registered first, at plat_exit, at a
+// normal return from main and on SIGTERM/SIGHUP. A handler that exits again
+// (the fatal dialog) does not run the remaining handlers twice.
+void plat_atexit(void (*fn)());
+
+// Runs the exit handlers, restores the terminal and ends the process.
+[[noreturn]] void plat_exit(int code);
+
+// Replaces the running program (DOS EXEC without return). program is a DOS
+// path (drive map applies, ".EXE" optional); args is the command tail, split
+// into words at blanks and tabs; never a shell. The screen is handed to the
+// next program through QOB_HANDOFF. Returns only on failure, with the DOS
+// error number (2 not found, 7 too long, 8 not executable, 12 memory,
+// 13 access denied, 24 too many files).
+int plat_exec(const char* program, const char* args);
+
+// The program's own name as the system names it ("QOBMENU"), for dumps.
+const char* plat_program_name();
+
+// ---------------------------------------------------------------------------
+// Clock
+// ---------------------------------------------------------------------------
+
+struct PlatDateTime {
+  int year;       // 1980..2107
+  int month;      // 1..12
+  int day;        // 1..31
+  int weekday;    // 0 = Sunday
+  int hour, minute, second, hundredths;
+};
+
+// The session's date and time: host clock, or QOB_NOW=YYYY-MM-DDTHH:MM:SS,
+// plus the day offset kept in QOB_DATE_OFFSET.
+void plat_now(PlatDateTime* out);
+
+// Makes the given date the session's date (DOS set date): stores the offset
+// in days from the host date in QOB_DATE_OFFSET, which chained programs
+// inherit. Returns 0, or -1 for an impossible date.
+int plat_set_date(int year, int month, int day);
+
+// BIOS tick count (about 18.2 per second) from the monotonic clock.
+long plat_ticks();
+
+// ---------------------------------------------------------------------------
+// Far memory
+// ---------------------------------------------------------------------------
+
+// Heap blocks; nullptr when the total would pass QOB_FAR_LIMIT bytes.
+void* plat_far_alloc(size_t bytes);
+void plat_far_free(void* block);

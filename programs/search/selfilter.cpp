@@ -39,7 +39,7 @@ static bool in_code_set(const std::string& set, uint8_t c, bool ignore_case) {
   return false;
 }
 
-void sel_filter_build(const CriteriaBlock& b, const SelTables& t, SelFilter* f) {
+void sel_filter_build(const CriteriaBlock& b, const CritTables& t, SelFilter* f) {
   SelParams p;
   sel_params_from(b, &p);
   f->title_type = p.title_type;
@@ -69,17 +69,17 @@ void sel_filter_build(const CriteriaBlock& b, const SelTables& t, SelFilter* f) 
     for (size_t i = 0; i < nb && f->binding_of[c] < 0; i++)
       if (in_code_set(t.binding[i].code, (uint8_t)c, false)) f->binding_of[c] = (int8_t)i;
     if (f->binding_of[c] < 0)
-      for (const SelCode& e : t.cdrom)
+      for (const CritCode& e : t.cdrom)
         if (in_code_set(e.code, (uint8_t)c, false)) f->binding_of[c] = 100;
     uint8_t fl = 0;
     if (c != 0 && in_code_set(t.paperback, (uint8_t)c, true)) fl |= 1;
-    for (const SelCode& e : t.cdrom)
+    for (const CritCode& e : t.cdrom)
       if (c != 0 && in_code_set(e.code, (uint8_t)c, true)) fl |= 2;
     f->flags_of[c] = fl;
   }
 
   // Review sources: a continuation entry folds into the source before it.
-  const std::vector<SelCode>& rv = p.title_type == '2' ? t.rom_review : t.book_review;
+  const std::vector<CritCode>& rv = p.title_type == '2' ? t.rom_review : t.book_review;
   f->min_reviews = b.min_reviews;
   for (auto& s : f->review_of) s.reset();
   f->review_marked.reset();
@@ -180,13 +180,13 @@ std::string sel_platform_word(const char* author20) {
   return "-" + w + "-";
 }
 
-bool sel_platforms_restricted(const CriteriaBlock& b, const SelTables& t) {
+bool sel_platforms_restricted(const CriteriaBlock& b, const CritTables& t) {
   for (size_t i = 0; i < t.platform.size() && i < 20; i++)
     if (b.binding[i] != CRIT_MARK) return true;
   return false;
 }
 
-bool sel_platform_ok(const CriteriaBlock& b, const SelTables& t, const std::string& word) {
+bool sel_platform_ok(const CriteriaBlock& b, const CritTables& t, const std::string& word) {
   for (size_t i = 0; i < t.platform.size() && i < 20; i++)
     if (b.binding[i] == CRIT_MARK && t.platform[i].code.find(word) != std::string::npos)
       return true;

@@ -8,25 +8,8 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "programs/select/criteria.h"
-
-// The code tables the filter reads, in table order (code, abbreviation).
-struct SelCode {
-  std::string code;
-  std::string abbr;
-};
-struct SelTables {
-  std::vector<SelCode> interest;      // "book interest": 2-character codes
-  std::vector<SelCode> binding;       // book binding entries: code = a set of type codes
-  std::vector<SelCode> cdrom;         // CD-ROM binding entries
-  std::vector<SelCode> book_review;   // one-character codes
-  std::vector<SelCode> rom_review;
-  std::vector<SelCode> language;      // "book language": one-character codes, first ' '
-  std::vector<SelCode> platform;      // code = platform words, each between hyphens
-  std::string paperback;              // code set of the paperback binding entry
-};
 
 // Search parameters taken from the normalised block.
 struct SelParams {
@@ -69,7 +52,7 @@ struct SelFilter {
   uint8_t flags_of[256];
 };
 
-void sel_filter_build(const CriteriaBlock& b, const SelTables& t, SelFilter* f);
+void sel_filter_build(const CriteriaBlock& b, const CritTables& t, SelFilter* f);
 
 // The criteria filter on one 24-byte search record.
 bool sel_match_criteria(const SelFilter& f, const uint8_t* misc);
@@ -84,9 +67,9 @@ uint32_t sel_misc_price(const uint8_t* misc);
 // Platform word of a CD-ROM title from its author field (20 bytes): "-MAC-".
 std::string sel_platform_word(const char* author20);
 // Whether the platform word stands in some marked platform entry.
-bool sel_platform_ok(const CriteriaBlock& b, const SelTables& t, const std::string& word);
+bool sel_platform_ok(const CriteriaBlock& b, const CritTables& t, const std::string& word);
 // Whether some platform marks of the table are unset.
-bool sel_platforms_restricted(const CriteriaBlock& b, const SelTables& t);
+bool sel_platforms_restricted(const CriteriaBlock& b, const CritTables& t);
 
 // Whether a Dewey text (first 7 characters) falls in an excluded range.
 bool sel_dewey_excluded(const CriteriaBlock& b, const char* dewey7);

@@ -6,8 +6,8 @@
 
 namespace {
 
-SelTables tables() {
-  SelTables t;
+CritTables tables() {
+  CritTables t;
   t.interest = {{"PR", "PRI"}, {"EL", "ELE"}, {"YA", "YAD"}, {"AD", "ADU"}};
   t.binding = {{"H", "HAR"}, {"PQ", "PAP"}, {"L", "LIB"}};
   t.cdrom = {{"C", "CDR"}};
@@ -129,7 +129,7 @@ TEST(SelFilter, CriteriaTable) {
       {"fiction rejects reference", '1', [](CriteriaBlock& b) { mark_only(b.classes, 9, "0"); },
        [](Misc& m) { m.b[22] = 0x40; }, false},
   };
-  SelTables t = tables();
+  CritTables t = tables();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CriteriaBlock b = all_block(c.type);
@@ -143,7 +143,7 @@ TEST(SelFilter, CriteriaTable) {
 }
 
 TEST(SelFilter, EntryFieldsAndParameters) {
-  SelTables t = tables();
+  CritTables t = tables();
   CriteriaBlock b = all_block('1');
   crit_store(b.pages_low, 4, 2, "100", true);
   SelFilter f;
@@ -169,7 +169,7 @@ TEST(SelFilter, EntryFieldsAndParameters) {
 }
 
 TEST(SelFilter, PlatformsAndExcludedDeweys) {
-  SelTables t = tables();
+  CritTables t = tables();
   EXPECT_EQ(sel_platform_word("MAC DOS             "), "-MAC-");
   EXPECT_EQ(sel_platform_word("  WIN95 AND MORE    "), "-WIN-");
   EXPECT_EQ(sel_platform_word("DOSWINDOWS          "), "-DOSWI-");

@@ -56,6 +56,23 @@ void crit_init(CriteriaBlock* a, char title_type, int year, int month, int day, 
   a->title_type = title_type;
 }
 
+const std::vector<CritCode>& crit_interest_table(const CritTables& t, char title_type) {
+  return title_type == '4' ? t.av_interest : t.interest;
+}
+const std::vector<CritCode>& crit_binding_table(const CritTables& t, char title_type) {
+  return title_type == '2' ? t.platform : title_type == '4' ? t.av_format : t.binding;
+}
+const std::vector<CritCode>& crit_review_table(const CritTables& t, char title_type) {
+  return title_type == '2' ? t.rom_review : title_type == '4' ? t.av_review : t.book_review;
+}
+const std::vector<CritCode>& crit_language_table(const CritTables& t, char title_type) {
+  return title_type == '4' ? t.av_language : t.language;
+}
+CritTableCounts crit_table_counts(const CritTables& t, char title_type) {
+  return {(int)crit_interest_table(t, title_type).size(), (int)crit_binding_table(t, title_type).size(),
+          (int)crit_language_table(t, title_type).size(), (int)t.language.size()};
+}
+
 // ---------------------------------------------------------------------------
 // Completing typed values
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One set of criteria, 1708 bytes, byte for byte as stored in the criteria
 // file. Text fields of width w+k hold up to w characters, blank-padded,
@@ -96,6 +97,41 @@ void crit_store(char* field, int width, int nuls, const char* text, bool pad);
 // Trimmed text of a field of the given size (stops at NUL, drops blanks).
 std::string crit_text(const char* field, int size);
 
+// The code tables the criteria refer to, in table order.
+struct CritCode {
+  std::string code;
+  std::string abbr;
+  std::string desc = {};
+};
+struct CritTables {
+  std::vector<CritCode> interest;     // "book interest": 2-character codes
+  std::vector<CritCode> av_interest;
+  std::vector<CritCode> binding;      // book binding entries: code = a set of type codes
+  std::vector<CritCode> cdrom;        // CD-ROM binding entries
+  std::vector<CritCode> platform;     // code = platform words, each between hyphens
+  std::vector<CritCode> av_format;
+  std::vector<CritCode> book_review;  // one-character codes
+  std::vector<CritCode> rom_review;
+  std::vector<CritCode> av_review;
+  std::vector<CritCode> language;     // "book language": first code ' '
+  std::vector<CritCode> av_language;
+  std::string paperback;              // code set of the paperback binding entry
+};
+
+// The tables a title type's criteria rows use.
+const std::vector<CritCode>& crit_interest_table(const CritTables& t, char title_type);
+const std::vector<CritCode>& crit_binding_table(const CritTables& t, char title_type);
+const std::vector<CritCode>& crit_review_table(const CritTables& t, char title_type);
+const std::vector<CritCode>& crit_language_table(const CritTables& t, char title_type);
+// What normalisation needs from the code tables of the title type.
+struct CritTableCounts {
+  int interest;  // entries of the interest table of the title type
+  int binding;   // entries of the binding, platform or format table
+  int language;  // entries of the language table of the title type
+  int book_language;  // entries of the book language table (CD-ROM rule)
+};
+CritTableCounts crit_table_counts(const CritTables& t, char title_type);
+
 // ---------------------------------------------------------------------------
 // Starting a block
 // ---------------------------------------------------------------------------
@@ -137,13 +173,6 @@ bool crit_complete_dewey(const char* typed, bool thru_column, char out[8]);
 // Squeezes a NUL-ended key in place (the catalog's key squeezing).
 using CritSqueezeFn = void (*)(char* key, const char* separators, bool drop_stopwords);
 
-// What normalisation needs from the code tables of the title type.
-struct CritTableCounts {
-  int interest;  // entries of the interest table of the title type
-  int binding;   // entries of the binding, platform or format table
-  int language;  // entries of the language table of the title type
-  int book_language;  // entries of the book language table (CD-ROM rule)
-};
 
 // Whether the Dewey include side has a row with a bound.
 bool crit_include_given(const CriteriaBlock& b);
@@ -159,3 +188,13 @@ void crit_complete_range(char from[8], char thru[8]);
 
 void crit_normalize(const CriteriaBlock& a, char title_type, const CritTableCounts& counts,
                     CritSqueezeFn squeeze, CriteriaBlock* b);
+
+// ---------------------------------------------------------------------------
+// The criteria screen's "current selections"
+// ---------------------------------------------------------------------------
+
+constexpr int CRIT_ROWS = 15;  // criteria menu rows 0..14
+
+// The text shown for criteria row 0..14 of block A (not yet cut to 52).
+std::string crit_selection_text(const CriteriaBlock& a, char title_type, const CritTables& t,
+                                int row);

@@ -2,6 +2,13 @@
 //
 // Everything above platform/ talks to the machine only through this header
 // (and the other platform/ headers); no POSIX, termios or ncurses above it.
+//
+// Start-up: there is no init call. The first call of any function here
+// starts the layer: it takes the program name from argv[0], chooses the
+// backend (headless when QOB_CONSOLE=headless or when standard input or
+// output is not a terminal), loads and deletes the hand-off screen named by
+// QOB_HANDOFF, puts the terminal in raw mode and installs the handlers of
+// SIGTERM, SIGHUP and SIGWINCH.
 #pragma once
 
 #include <cstddef>
@@ -66,14 +73,49 @@ bool plat_headless();
 // Appends the screen to the QOB_SCREEN file under the given event text
 // ("dump", "exec PATH ARGS", "exit CODE", "script end"). No-op when not
 // headless or when QOB_SCREEN is unset.
+//
+// Dump format (UTF-8 text, one dump after the other):
+//   === PROGRAM cursor=ROW,COL EVENT      header; "cursor=off" when hidden
+//   25 lines, the screen rows, each exactly 80 characters (CP437 shown as
+//   Unicode, character 0 as a blank, trailing blanks kept)
+// and, only when QOB_SCREEN_ATTRS=1:
+//   --- attributes
+//   25 lines of 160 upper-case hex digits, two per cell
+// PROGRAM is plat_program_name(); ROW and COL are 0-based. EVENT is one of
+//   dump                  a {DUMP} of the script
+//   exec PATH ARGS        before plat_exec (PATH as given, ARGS if any)
+//   exit CODE             at plat_exit
+//   exit                  at a return from main (the code is not known)
+//   script end            a key wait found the script exhausted (exit 99)
+// or the text given by a direct call.
 void plat_dump_screen(const char* event);
 
 // In-process use by unit tests: reset video memory and cursor, select the
 // headless backend without a script, and queue keys for plat_kbd_wait.
 // plat_test_queue_script takes the script syntax of key files.
+// plat_test_reset also re-reads QOB_MONO (video mode 7 when it is 1) and
+// leaves video memory blank (blanks, attribute 07h), cursor at 0,0.
 void plat_test_reset();
 void plat_test_queue_key(int key);
 void plat_test_queue_script(const char* script);
+
+// Key script syntax (stdin of a headless run, or plat_test_queue_script):
+//   "text"            each byte one key; no escapes ({QUOTE} is a '"')
+//   {ENTER} {ESC} {TAB} {S-TAB} {BS} {SPACE} {UP} {DOWN} {LEFT} {RIGHT}
+//   {HOME} {END} {PGUP} {PGDN} {INS} {DEL} {F1}..{F12} {S-F1}.. {C-F1}..
+//   {A-F1}.. {C-LEFT} {C-RIGHT} {C-HOME} {C-END} {C-PGUP} {C-PGDN}
+//   {C-PRTSC} {C-A}..{C-Z} (so {C-W} is 23)   one key each
+//   {KEY n}           the key value n (1..511)
+//   {DUMP}            dump the screen when the program next reads a key
+//   {ESC-AFTER n}     an ESC that a poll sees after n empty polls (a wait
+//                     that meets it gets the ESC at once)
+//   # ...             comment to the end of the line
+// Names are case-insensitive. A syntax error ends the program with code 98.
+// Keys read from standard input but not used before plat_exec are passed
+// on to the next program, which reads on from the same standard input.
+
+// The UTF-8 text of a CP437 character as the screen shows it.
+const char* plat_cp437_utf8(uint8_t c);
 
 // ---------------------------------------------------------------------------
 // Process: exit handlers, exit, exec

@@ -1,0 +1,43 @@
+// QOBSELC2: the book and CD-ROM category search engine.
+//
+// The criteria come from the criteria file; pass 1 (and pass 2 for Fiction
+// and Easy titles outside the Dewey ranges) looks the names, words and
+// Dewey ranges up in the indexes or scans the whole catalog; the weeding
+// passes then drop what the indexes cannot tell; the result goes to the
+// list browser in work file 1.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "programs/search/selfilter.h"
+
+// One result entry as the search keeps it: the title number and the fields
+// the scan fills (item number, flags, price).
+struct SelHit {
+  int32_t title;
+  char item[6];
+  uint16_t flags;
+  uint32_t price;
+};
+
+// Key of a key scan: 15 bytes, and the number of significant characters.
+struct SelScanKey {
+  char key[15];
+  int significant;
+  bool has_end;
+  char end[15];
+};
+// Builds the start and end keys of a key scan of text (L characters).
+void sel_scan_key(const char* text, int length, bool word, SelScanKey* k);
+
+// Length of a kit text: up to the first 0x1D, or else the first 0xD3.
+int sel_kit_text_length(const char* text, int n);
+
+// Set operations on results sorted by title number.
+void sel_sort_by_title_number(std::vector<SelHit>* r);
+// Keeps the entries of a whose title number is in b (a walk of both).
+void sel_intersect_results(std::vector<SelHit>* a, const std::vector<SelHit>& b);
+
+// The whole program; returns only through Chain.
+int sel_engine_main(int argc, char** argv);

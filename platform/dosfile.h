@@ -232,3 +232,18 @@ int plat_replace_begin(const char* dos_target, PlatReplace* r);
 // target is then unchanged and the temporary file removed).
 int plat_replace_commit(PlatReplace* r);
 void plat_replace_abort(PlatReplace* r);
+
+// ---------------------------------------------------------------------------
+// Test support
+// ---------------------------------------------------------------------------
+
+// Makes a host directory read-only media for this process (a read-only bind
+// mount in a private mount namespace, or, when not root, mode 0555).
+// Returns 0, or -1 when neither can be done (the test should skip).
+int plat_test_readonly_dir(const char* host_dir);
+void plat_test_restore_dir(const char* host_dir);
+
+// Starts a second process that opens the DOS name and holds a write lock on
+// the region until plat_test_release_lock. Returns 0 once the lock is held.
+int plat_test_hold_lock(const char* dos_name, int64_t start, int64_t length);
+void plat_test_release_lock();

@@ -1,0 +1,171 @@
+#include "services/codetab.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+void stop_words(const std::string& text) { cat_parse_stop_text(text.data(), text.size()); }
+
+std::string squeeze(const char* text, const char* seps, int drop) {
+  char buf[128] = {};
+  std::snprintf(buf, sizeof buf, "%s", text);
+  size_t len = std::strlen(buf);
+  buf[len + 1] = 'Z';  // beyond the text: untouched
+  cat_normalize_keys(buf, seps, drop);
+  // The rest of the original text is NUL-filled.
+  for (size_t i = std::strlen(buf); i <= len; ++i) EXPECT_EQ(buf[i], '\0') << text;
+  EXPECT_EQ(buf[len + 1], 'Z');
+  return buf;
+}
+
+TEST(KeySqueezing, Cases) {
+  stop_words("THE OF AND\r\n");
+  struct {
+    const char* text;
+    const char* seps;
+    int drop;
+    const char* want;
+  } cases[] = {
+      {"the cat's hat", ", .-+", 1, "CATS,HAT"},
+      {"A TALE OF TWO", ", .-+", 1, "TALE,TWO"},
+      {"  war + peace ", ", .-", 0, "WAR+PEACE"},
+      {"war + peace", ", .-+", 0, "WAR,PEACE"},
+      {"COMP *", ", .-+", 0, "COMP*"},
+      {"comp**", ", .-+", 0, "COMP*"},
+      {"Marsh, Eleanor", ", .-+", 0, "MARSH,ELEANOR"},
+      {"  ,, --  ", ", .-+", 0, ""},
+      {"+war", ", .-", 0, "WAR"},
+      {"war +*", ", .-", 0, "WAR"},  // '*' after '+' is dropped, the '+' at the end too
+      {"dog+ +show", ", .-", 0, "DOG+SHOW"},
+      {"the", ", .-+", 1, ""},
+      {"of mice and men", ", .-+", 1, "MICE,MEN"},
+      {"mice and x", ", .-+", 1, "MICE"},
+      {"\x81" "ber-alles 1995!", ", .-+", 0, "BER,ALLES,1995"},
+      {"the cat", ", .-+", 0, "THE,CAT"},
+  };
+  for (auto& c : cases) EXPECT_EQ(squeeze(c.text, c.seps, c.drop), c.want) << c.text;
+}
+
+TEST(StopWords, Parsing) {
+  struct {
+    const char* text;
+    int count;
+    const char* present;
+    const char* absent;
+  } cases[] = {
+      {"THE OF\r\nAND\r\n", 3, "AND", "AN"},
+      {"THE\tOF  AND", 3, "AND", "AN"},  // no final line end: the last letter stays
+      {"ABCDEFGHIJKLMNOPQRST\r\n", 2, "PQRST", "ABCDEFGHIJKLMNOPQRST"},
+      {"ABCDEFGHIJKLMNOPQRST\r\n", 2, "ABCDEFGHIJKLMNO", "ABCDE"},
+      {"\r\n\r\n   \r\n", 0, nullptr, "THE"},
+  };
+  for (auto& c : cases) {
+    stop_words(c.text);
+    EXPECT_EQ(cat_stop_count, c.count) << c.text;
+    if (c.present) { EXPECT_TRUE(cat_is_stop_word(c.present, std::strlen(c.present))) << c.text; }
+    EXPECT_FALSE(cat_is_stop_word(c.absent, std::strlen(c.absent))) << c.text;
+  }
+}
+
+void table(const std::string& text) { cat_parse_table_text(text.data(), text.size()); }
+
+TEST(CodeTables, HandWrittenTable) {
+  std::string t =
+      "$$$$$$$ BOOK INTEREST\r\n"
+      "PR  PRI  Primary\r\n"
+      "YA  YAD  Young adult with a description longer than the width\r\n"
+      "EL  ELE\r\n"           // no description: ignored
+      "XX\r\n"                // too short: ignored
+      "$$$$$$$ binding\r\n"
+      "LM  LIB  Library binding\r\n"
+      "P   PAPER  Paperback\r\n"
+      "C   cdr  CD-ROM\r\n"
+      "$$$$$$$ notes nobody reads\r\n"
+      "ZZ  ZZZ  Ignored entry\r\n"
+      "$$$$$$$ book language\r\n"
+      "E   English\r\n"
+      "S   Spanish\r\n"
+      "$$$$$$$ book review, ROM review\r\n"  // the later name wins
+      "M  MCR  Multimedia Classroom Review\r\n"
+      "$$$$$$$ Book interest again\r\n"
+      "  AD  ADL  Adult  \r\n";
+  table(t);
+  const CodeTable& il = cat_tables[CT_BOOK_INTEREST];
+  ASSERT_EQ(il.count, 3);
+  EXPECT_STREQ(il.entries[1].code, "YA");
+  EXPECT_STREQ(il.entries[1].abbrev, "YAD");
+  EXPECT_EQ(std::strlen(il.entries[1].desc), 28u);
+  EXPECT_STREQ(il.entries[2].desc, "Adult");
+  EXPECT_EQ(cat_find_code2(CT_BOOK_INTEREST, "AD"), 2);
+  EXPECT_EQ(cat_find_code2(CT_BOOK_INTEREST, "EL"), -1);
+
+  EXPECT_EQ(cat_tables[CT_BOOK_BINDING].count, 2);
+  EXPECT_EQ(cat_tables[CT_CDROM_BINDING].count, 1);
+  EXPECT_STREQ(cat_tables[CT_BOOK_BINDING].entries[1].abbrev, "PAP");
+  EXPECT_STREQ(cat_paperback_code, "P");
+  EXPECT_TRUE(cat_is_paperback_type('P'));
+  EXPECT_TRUE(cat_is_paperback_type('p'));
+  EXPECT_TRUE(cat_is_cdrom_type('C'));
+  EXPECT_EQ(cat_find_in_set(CT_BOOK_BINDING, 'M'), 0);
+  // A type code of NUL matches no code set.
+  EXPECT_EQ(cat_find_in_set(CT_BOOK_BINDING, '\0'), -1);
+  EXPECT_FALSE(cat_is_cdrom_type('\0'));
+  EXPECT_FALSE(cat_is_paperback_type('\0'));
+
+  const CodeTable& lang = cat_tables[CT_BOOK_LANGUAGE];
+  ASSERT_EQ(lang.count, 2);
+  EXPECT_STREQ(lang.entries[0].code, " ");  // the first language stands for a blank byte
+  EXPECT_STREQ(lang.entries[0].desc, "English");
+  EXPECT_STREQ(lang.entries[1].code, "S");
+  EXPECT_EQ(cat_find_code1(CT_BOOK_LANGUAGE, ' '), 0);
+
+  EXPECT_EQ(cat_tables[CT_BOOK_REVIEW].count, 0);
+  EXPECT_EQ(cat_tables[CT_ROM_REVIEW].count, 1);
+  EXPECT_EQ(cat_tables[CT_PLATFORM].count, 0);
+}
+
+TEST(CodeTables, LimitsAndMissingPaperback) {
+  std::string t = "$$$$$$$ book interest\n";
+  for (int i = 0; i < 25; ++i) t += std::string(1, static_cast<char>('A' + i)) + "1  AB  Level " + std::to_string(i) + "\n";
+  t += "$$$$$$$ book review\n";
+  for (int i = 0; i < 105; ++i) t += std::string(1, static_cast<char>(33 + i)) + "  RV  Review " + std::to_string(i) + "\n";
+  t += "$$$$$$$ binding\nT  TRD  Trade\n";
+  table(t);
+  EXPECT_EQ(cat_tables[CT_BOOK_INTEREST].count, 20);
+  EXPECT_STREQ(cat_tables[CT_BOOK_INTEREST].entries[19].desc, "Level 19");
+  EXPECT_EQ(cat_tables[CT_BOOK_REVIEW].count, 100);
+  // Without a PAP binding the paperback set is empty.
+  EXPECT_STREQ(cat_paperback_code, "");
+  EXPECT_FALSE(cat_is_paperback_type('T'));
+}
+
+TEST(CodeTables, SampleCatalogTable) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("qob-codetab-" + std::to_string(std::hash<std::string>{}(QOB_BIN_DIR) % 100000));
+  std::string cmd = std::string(QOB_BIN_DIR) + "/qob-catbuild " + dir.string() + " >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(dir / "QOBTABLE.DAT", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_GE(text.size(), 16u);
+  EXPECT_LE(text.size(), 8192u);
+  table(text);
+  struct { CodeTableId id; int count; } counts[] = {
+      {CT_BOOK_INTEREST, 7}, {CT_SET_INTEREST, 5}, {CT_AV_INTEREST, 5}, {CT_BOOK_BINDING, 4},
+      {CT_CDROM_BINDING, 4}, {CT_AV_FORMAT, 5},    {CT_PLATFORM, 4},    {CT_BOOK_REVIEW, 10},
+      {CT_ROM_REVIEW, 4},    {CT_AV_REVIEW, 3},    {CT_BOOK_LANGUAGE, 7}, {CT_AV_LANGUAGE, 3},
+      {CT_AV_CATALOG, 2}};
+  for (auto& c : counts) EXPECT_EQ(cat_tables[c.id].count, c.count) << c.id;
+  EXPECT_STREQ(cat_paperback_code, "P");
+  EXPECT_TRUE(cat_is_cdrom_type('S'));
+  EXPECT_NE(std::strstr(cat_tables[CT_PLATFORM].entries[0].code, "-MW-"), nullptr);
+  EXPECT_STREQ(cat_tables[CT_AV_REVIEW].entries[0].abbrev, "VIDLIB");
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -2,8 +2,14 @@
 #include "services/codetab.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "lib/files/fio.h"
+#include "lib/screen/err.h"
+#include "platform/dosfile.h"
+#include "services/startup.h"
 
 CodeTable cat_tables[CT_TABLE_COUNT];
 const char* cat_paperback_code = "";
@@ -282,3 +288,37 @@ int cat_is_cdrom_type(char type) {
 }
 
 int cat_is_paperback_type(char type) { return in_set_nocase(type, cat_paperback_code); }
+
+namespace {
+
+// Reads a whole catalog text file of 16..limit bytes; any other size, or a
+// missing file, ends the program with the system error.
+std::vector<char> read_text_file(const char* path, long limit) {
+  const char* name = path[0] == '*' ? path + 1 : path;
+  PlatFind f;
+  if (plat_find_first(name, 0, &f) != 0) err_system("Read", path, "File not found");
+  if (f.size > limit) err_system("Read", path, "File too large");
+  if (f.size < 16) err_system("Read", path, "File too small");
+  std::vector<char> text(static_cast<size_t>(f.size));
+  int16_t n = Open(path, FIO_BINARY);
+  int16_t got = Read(n, 0, static_cast<uint16_t>(text.size()), text.data());
+  Close(n);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+}  // namespace
+
+void cat_load_table_from(const char* path) {
+  std::vector<char> text = read_text_file(path, 8192);
+  cat_parse_table_text(text.data(), text.size());
+}
+
+void cat_load_table_file() { cat_load_table_from(cat_paths.qobtable); }
+
+void cat_load_stop_from(const char* path) {
+  std::vector<char> text = read_text_file(path, 16384);
+  cat_parse_stop_text(text.data(), text.size());
+}
+
+void cat_load_stop_file() { cat_load_stop_from(cat_paths.qobstop); }

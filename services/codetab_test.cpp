@@ -150,11 +150,7 @@ TEST(CodeTables, SampleCatalogTable) {
   fs::path dir = fs::temp_directory_path() / ("qob-codetab-" + std::to_string(std::hash<std::string>{}(QOB_BIN_DIR) % 100000));
   std::string cmd = std::string(QOB_BIN_DIR) + "/qob-catbuild " + dir.string() + " >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(dir / "QOBTABLE.DAT", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_GE(text.size(), 16u);
-  EXPECT_LE(text.size(), 8192u);
-  table(text);
+  cat_load_table_from((dir / "QOBTABLE.DAT").c_str());
   struct { CodeTableId id; int count; } counts[] = {
       {CT_BOOK_INTEREST, 7}, {CT_SET_INTEREST, 5}, {CT_AV_INTEREST, 5}, {CT_BOOK_BINDING, 4},
       {CT_CDROM_BINDING, 4}, {CT_AV_FORMAT, 5},    {CT_PLATFORM, 4},    {CT_BOOK_REVIEW, 10},
@@ -165,6 +161,10 @@ TEST(CodeTables, SampleCatalogTable) {
   EXPECT_TRUE(cat_is_cdrom_type('S'));
   EXPECT_NE(std::strstr(cat_tables[CT_PLATFORM].entries[0].code, "-MW-"), nullptr);
   EXPECT_STREQ(cat_tables[CT_AV_REVIEW].entries[0].abbrev, "VIDLIB");
+  cat_load_stop_from((dir / "QOBSTOP.DAT").c_str());
+  EXPECT_TRUE(cat_is_stop_word("THE", 3));
+  EXPECT_TRUE(cat_is_stop_word("UNA", 3));  // the last word of the file
+  EXPECT_GT(cat_stop_count, 40);
   fs::remove_all(dir);
 }
 

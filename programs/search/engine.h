@@ -39,5 +39,11 @@ void sel_sort_by_title_number(std::vector<SelHit>* r);
 // Keeps the entries of a whose title number is in b (a walk of both).
 void sel_intersect_results(std::vector<SelHit>* a, const std::vector<SelHit>& b);
 
+// Runs pass 1 (and pass 2) and the weeding passes on the catalog named by
+// the path table, showing progress in the current window; false when the
+// user cancelled with ESC.
+bool sel_run_search(const CriteriaBlock& a, const CriteriaBlock& b, const CritTables& t,
+                    std::vector<SelHit>* out);
+
 // The whole program; returns only through Chain.
 int sel_engine_main(int argc, char** argv);

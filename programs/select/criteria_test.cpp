@@ -1,4 +1,5 @@
 #include "programs/select/criteria.h"
+#include "services/codetab.h"
 
 #include <gtest/gtest.h>
 
@@ -130,21 +131,14 @@ TEST(CriteriaNormalize, RangeCompletionAndTrailingZeroCut) {
   }
 }
 
-// Records how each key was squeezed: separators become commas, and the
-// word THE goes when stop words are dropped.
-void fake_squeeze(char* key, const char* seps, bool drop) {
-  std::string out;
-  for (const char* p = key; *p; p++) {
-    char c = (char)toupper((unsigned char)*p);
-    if (strchr(seps + 1, c)) c = seps[0];
-    if (c == ',' && (out.empty() || out.back() == ',')) continue;
-    out += c;
+// The catalog's key squeezing, with THE as the one stop word.
+void squeeze(char* key, const char* seps, bool drop) {
+  static bool loaded = false;
+  if (!loaded) {
+    cat_parse_stop_text("THE\n", 4);
+    loaded = true;
   }
-  while (!out.empty() && out.back() == ',') out.pop_back();
-  if (drop && out.rfind("THE,", 0) == 0) out.erase(0, 4);
-  size_t n = strlen(key);
-  memset(key, 0, n);
-  memcpy(key, out.data(), out.size());
+  cat_normalize_keys(key, seps, drop ? 1 : 0);
 }
 
 const CritTableCounts kCounts = {6, 4, 5, 5};
@@ -157,7 +151,7 @@ CriteriaBlock fresh(char type) {
 
 TEST(CriteriaNormalize, EmptyBlockSearchesEverything) {
   CriteriaBlock a = fresh('1'), b;
-  crit_normalize(a, '1', kCounts, fake_squeeze, &b);
+  crit_normalize(a, '1', kCounts, squeeze, &b);
   EXPECT_EQ(std::string(b.interest, 7), std::string("******") + '\0');
   EXPECT_EQ(std::string(b.binding, 5), std::string("****") + '\0');
   EXPECT_EQ(field(b.level_low, 4), "0.0");
@@ -261,11 +255,13 @@ TEST(CriteriaNormalize, CriteriaTable) {
       {"names and words squeezed", '1',
        [](CriteriaBlock& a) {
          crit_store(a.authors[0], 15, 1, "THE SMITH, J", true);
+         crit_store(a.illustrators[0], 15, 1, "o'neil-ray", true);
          crit_store(a.publishers[0], 30, 1, "THE BIG PRESS", true);
          crit_store(a.words[0], 49, 1, "DOG+SHOW", true);
        },
        [](const CriteriaBlock& b) {
          EXPECT_EQ(field(b.authors[0], 16), "THE,SMITH,J");
+         EXPECT_EQ(field(b.illustrators[0], 16), "ONEIL,RAY");
          EXPECT_EQ(field(b.publishers[0], 31), "BIG,PRESS");
          EXPECT_EQ(field(b.words[0], 50), "DOG,SHOW");
        }},
@@ -275,7 +271,7 @@ TEST(CriteriaNormalize, CriteriaTable) {
     CriteriaBlock a = fresh(c.type), b;
     c.enter(a);
     CriteriaBlock before = a;
-    crit_normalize(a, c.type, kCounts, fake_squeeze, &b);
+    crit_normalize(a, c.type, kCounts, squeeze, &b);
     c.check(b);
     EXPECT_EQ(memcmp(&a, &before, sizeof a), 0);  // block A is never touched
   }

@@ -29,3 +29,6 @@ void* mem_alloc_far(uint16_t bytes);
 
 // Releases a block from mem_alloc_far: returns ptr, or null when ptr is null.
 void* mem_free_far(void* ptr);
+
+// The number of 16-byte paragraphs mem_alloc_far asks for.
+int mem_far_paragraphs(uint16_t bytes);

@@ -245,3 +245,7 @@ int vid_beep();
 // Prints blanks from the cursor up to, not including, column
 // min(col, window width, 132).
 void vid_clear_to_col(int col);
+
+// For in-process tests: forgets all state (windows freed, roles cleared), so
+// that the next call initialises the layer again.
+void vid_test_forget();

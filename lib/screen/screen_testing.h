@@ -11,6 +11,7 @@ inline void screen_test_reset() {
   plat_test_reset();
   vid_test_forget();
   ent_insert_mode('I');
+  ent_preset("%s", "");
 }
 
 inline char screen_test_glyph(uint8_t c) {

@@ -689,6 +689,14 @@ int plat_replace_begin(const char* dos_target, PlatReplace* r) {
     r->handle = open_device(n, PLAT_O_WRITE);
     return r->handle;
   }
+  // Only a regular file (or a new name) is replaced; a host device or pipe
+  // is written where it is, never renamed over.
+  struct stat tst;
+  if (stat(n.host.c_str(), &tst) == 0 && !S_ISREG(tst.st_mode)) {
+    if (S_ISDIR(tst.st_mode)) return -EACCES;
+    r->handle = plat_open(dos_target, PLAT_O_WRITE);
+    return r->handle;
+  }
   std::string dir = ".";
   size_t slash = n.host.find_last_of('/');
   if (slash != std::string::npos) dir = slash == 0 ? "/" : n.host.substr(0, slash);
@@ -716,7 +724,9 @@ int plat_replace_begin(const char* dos_target, PlatReplace* r) {
 int plat_replace_commit(PlatReplace* r) {
   if (r->handle < 0) return -EBADF;
   if (r->temp_host.empty()) {  // a device: nothing to rename
-    int rc = plat_close(r->handle);
+    int rc = plat_fsync(r->handle);
+    int crc = plat_close(r->handle);
+    if (rc == 0) rc = crc;
     r->handle = -1;
     return rc;
   }

@@ -236,6 +236,15 @@ TEST_F(DosFile, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
   int entries = 0;
   for (auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1);  // no temporary file left behind
+
+  // A host device is written through, never renamed over.
+  setenv("QOB_DRIVE_D", "/dev", 1);
+  h = plat_replace_begin("D:\\NULL", &r);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(plat_write(h, "x", 1), 1);
+  EXPECT_EQ(plat_replace_commit(&r), 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(plat_file_class(plat_replace_begin("C:\\", &r)), PLAT_ERR_ACCESS);
 }
 
 TEST_F(DosFile, FindFirstMatchesDosPatternsAndAttributes) {

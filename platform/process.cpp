@@ -280,6 +280,9 @@ int plat_exec(const char* program, const char* args) {
       host = alt.host;
   }
 
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return dos_error(errno);
+
   std::vector<std::string> words = plat_split_args(args);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(host.c_str()));

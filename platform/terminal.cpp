@@ -35,7 +35,7 @@ bool g_too_small = false;
 int g_at_row = -1, g_at_col = -1;  // terminal cursor, -1 unknown
 int g_attr = -1;                   // current SGR attribute, -1 unknown
 int g_cursor_shown = -1;           // 1 shown, 0 hidden, -1 unknown
-int g_block = 0;                   // cursor drawn as a block
+int g_block = -1;                  // cursor drawn as a block, -1 unknown
 long g_last_paint = -1000;
 
 std::string g_in;          // bytes read, not yet decoded
@@ -284,8 +284,8 @@ void plat_term_assume_shown() {
 void plat_term_stop() {
   if (!g_active || !g_raw) return;
   std::string out = kRestore;
-  if (g_block) out += "\033[0 q";
-  g_block = 0;
+  if (g_block >= 0) out += "\033[0 q";  // the terminal's own cursor again
+  g_block = -1;
   write_all(out);
   g_attr = -1;
   g_cursor_shown = -1;

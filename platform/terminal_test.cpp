@@ -96,3 +96,163 @@ TEST(Terminal, DrawsCp437AndDecodesKeysInTmux) {
 }
 
 }  // namespace
+
+// --- the writer, byte for byte, through a pseudo terminal -------------------
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+namespace {
+
+class PtyRun {
+ public:
+  explicit PtyRun(bool mono, unsigned short rows = 25, unsigned short cols = 80) {
+    struct winsize ws = {rows, cols, 0, 0};
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      if (mono)
+        setenv("QOB_MONO", "1", 1);
+      else
+        unsetenv("QOB_MONO");
+      unsetenv("QOB_CONSOLE");
+      std::string path = std::string(QOB_BIN_DIR) + "/plat_paint";
+      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtyRun() {
+    if (master_ >= 0) close(master_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  // Output up to and including the first occurrence of marker, plus what
+  // follows it until the terminal has been quiet for a moment.
+  std::string read_until(const std::string& marker) {
+    std::string out;
+    for (int i = 0; i < 200; i++) {
+      struct pollfd p = {master_, POLLIN, 0};
+      int wait_ms = out.find(marker) == std::string::npos ? 50 : 150;
+      if (poll(&p, 1, wait_ms) <= 0) {
+        if (out.find(marker) != std::string::npos) break;
+        continue;
+      }
+      char buf[8192];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+  void key(char c) { (void)!write(master_, &c, 1); }
+  void resize(unsigned short rows, unsigned short cols) {
+    struct winsize ws = {rows, cols, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &ws);  // the program gets SIGWINCH
+  }
+  void terminate() { kill(pid_, SIGTERM); }
+  // Whether the terminal is back in cooked mode with echo.
+  bool cooked() {
+    struct termios t;
+    return tcgetattr(master_, &t) == 0 && (t.c_lflag & ECHO) && (t.c_lflag & ICANON) &&
+           (t.c_lflag & ISIG);
+  }
+  int status() {
+    int st = 0;
+    waitpid(pid_, &st, 0);
+    pid_ = -1;
+    return st;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+};
+
+bool only_escape_controls(const std::string& s) {
+  for (unsigned char c : s)
+    if (c < 0x20 && c != 0x1b) return false;
+  return true;
+}
+
+size_t count(const std::string& s, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) n++;
+  return n;
+}
+
+TEST(TerminalWriter, GlyphsColoursAndOnlyChangedCells) {
+  PtyRun run(false);
+  std::string first = run.read_until("A");
+  // The cells' own ESC, CSI and control bytes appear only as glyphs.
+  EXPECT_TRUE(only_escape_controls(first));
+  EXPECT_EQ(count(first, "\033[2J"), 1u);
+  EXPECT_NE(first.find("\u2190[2J\u00a231m"), std::string::npos);
+  // One run of glyphs for characters 0..63, no cursor moves between them.
+  EXPECT_NE(first.find(" \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642"
+                       "\u2640\u266a\u266b\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8"
+                       "\u2191\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc !\"#$%&'()*+,-./0123456789"
+                       ":;<=>?"),
+            std::string::npos);
+  EXPECT_NE(first.find("}~\u2302"), std::string::npos);                    // 125..127
+  EXPECT_NE(first.find("\u00c7\u00fc\u00e9"), std::string::npos);            // 128..130
+  EXPECT_NE(first.find("\u2554\u2569\u2566\u2560\u2550\u256c"), std::string::npos);  // 201..206
+  EXPECT_NE(first.find("\u25a0\u00a0"), std::string::npos);                   // 254, 255
+  EXPECT_NE(first.find("\033[0;93;41mA"), std::string::npos);  // yellow on red
+  EXPECT_NE(first.find("\033[0;30;47mR"), std::string::npos);
+  EXPECT_NE(first.find("\033[0;34;40mU"), std::string::npos);
+  EXPECT_NE(first.find("\033[0;97;40mH"), std::string::npos);
+  EXPECT_NE(first.find("\033[0;37;40;5mK"), std::string::npos);  // blink
+
+  run.key('x');
+  std::string second = run.read_until("B");
+  EXPECT_EQ(second.find("\u263a"), std::string::npos) << "repainted unchanged cells";
+  EXPECT_NE(second.find("\033[11;11H"), std::string::npos);
+  EXPECT_LT(second.size(), 40u) << second;
+
+  run.key('x');
+  std::string third = run.read_until("C");
+  EXPECT_NE(third.find("\033[13;6H\033[?25h"), std::string::npos) << third;  // cursor shown at 12,5
+  run.key('x');
+  std::string last = run.read_until("\033[?25h");
+  int st = run.status();
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  EXPECT_TRUE(run.cooked());
+}
+
+TEST(TerminalWriter, SigtermRestoresTheTerminal) {
+  PtyRun run(false);
+  run.read_until("A");
+  EXPECT_FALSE(run.cooked());
+  run.terminate();
+  int st = run.status();
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 128 + SIGTERM) << st;
+  EXPECT_TRUE(run.cooked());
+}
+
+TEST(TerminalWriter, MonochromeAttributes) {
+  PtyRun run(true);
+  std::string first = run.read_until("K");
+  EXPECT_NE(first.find("\033[0;7mR"), std::string::npos);    // reverse
+  EXPECT_NE(first.find("\033[0;4mU"), std::string::npos);    // underline
+  EXPECT_NE(first.find("\033[0;1mH"), std::string::npos);    // bright
+  EXPECT_NE(first.find("\033[0;5mK"), std::string::npos);    // blink
+  EXPECT_NE(first.find("\033[0;1mA"), std::string::npos);    // colour 4Eh: bright normal
+  for (int i = 0; i < 3; i++) run.key('x');
+}
+
+TEST(TerminalWriter, SmallTerminalGetsAMessageUntilItGrows) {
+  PtyRun run(false, 20, 70);
+  std::string first = run.read_until("larger.");
+  EXPECT_NE(first.find("needs a terminal of at least 80 columns and 25 lines"), std::string::npos)
+      << first;
+  EXPECT_NE(first.find("70 columns and 20 lines"), std::string::npos) << first;
+  EXPECT_EQ(first.find("\u263a"), std::string::npos);
+  run.resize(30, 100);
+  std::string second = run.read_until("\u263a");
+  EXPECT_NE(second.find("\033[2J"), std::string::npos);
+  EXPECT_NE(second.find("\033[0;93;41mA"), std::string::npos);
+  for (int i = 0; i < 3; i++) run.key('x');
+}
+
+}  // namespace

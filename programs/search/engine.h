@@ -45,5 +45,13 @@ void sel_intersect_results(std::vector<SelHit>* a, const std::vector<SelHit>& b)
 bool sel_run_search(const CriteriaBlock& a, const CriteriaBlock& b, const CritTables& t,
                     std::vector<SelHit>* out);
 
+// Writes work file 1: a result header (first author and title, totals,
+// title type) and one list entry a hit.
+void sel_write_result_file(const std::vector<SelHit>& result, char title_type);
+
+// Opens a catalog file; a missing one is "File not found" (the program ends),
+// never an empty file created by the open.
+int16_t sel_open_catalog(const char* name, int16_t mode, void* buffer = nullptr, size_t size = 0);
+
 // The whole program; returns only through Chain.
 int sel_engine_main(int argc, char** argv);

@@ -31,9 +31,6 @@ struct SelScanKey {
 // Builds the start and end keys of a key scan of text (L characters).
 void sel_scan_key(const char* text, int length, bool word, SelScanKey* k);
 
-// Length of a kit text: up to the first 0x1D, or else the first 0xD3.
-int sel_kit_text_length(const char* text, int n);
-
 // Set operations on results sorted by title number.
 void sel_sort_by_title_number(std::vector<SelHit>* r);
 // Keeps the entries of a whose title number is in b (a walk of both).

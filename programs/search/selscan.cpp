@@ -34,13 +34,6 @@ void sel_scan_key(const char* text, int length, bool word, SelScanKey* k) {
   }
 }
 
-int sel_kit_text_length(const char* text, int n) {
-  if (n < 0) return 0;
-  const void* end = memchr(text, 0x1D, (size_t)n);
-  if (!end) end = memchr(text, 0xD3, (size_t)n);
-  return end ? (int)((const char*)end - text) : n;
-}
-
 void sel_sort_by_title_number(std::vector<SelHit>* r) {
   std::stable_sort(r->begin(), r->end(),
                    [](const SelHit& x, const SelHit& y) { return x.title < y.title; });

@@ -76,13 +76,4 @@ TEST(SelSets, SortAndIntersect) {
   EXPECT_TRUE(b.empty());
 }
 
-TEST(SelKitText, EndsAtGroupSeparatorOrElseD3) {
-  const char t1[] = "DOG SHOW\x1d" "rest\xd3";
-  EXPECT_EQ(sel_kit_text_length(t1, (int)sizeof t1 - 1), 8);
-  const char t2[] = "DOG SHOW\xd3" "rest";
-  EXPECT_EQ(sel_kit_text_length(t2, (int)sizeof t2 - 1), 8);
-  EXPECT_EQ(sel_kit_text_length("DOG", 3), 3);
-  EXPECT_EQ(sel_kit_text_length("DOG", -1), 0);
-}
-
 }  // namespace

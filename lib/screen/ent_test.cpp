@@ -14,48 +14,6 @@ namespace {
 
 using std::string;
 
-// Screens written by {DUMP} in a key script, each as its 25 rows of text.
-struct Dumps {
-  string path;
-  Dumps() {
-    std::random_device rd;
-    path = (std::filesystem::temp_directory_path() /
-            ("qob_ent_test_" + std::to_string(rd()) + ".txt")).string();
-    setenv("QOB_SCREEN", path.c_str(), 1);
-  }
-  ~Dumps() {
-    unsetenv("QOB_SCREEN");
-    std::filesystem::remove(path);
-  }
-  std::vector<std::vector<string>> read() const {
-    std::vector<std::vector<string>> out;
-    std::ifstream in(path);
-    string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("=== ", 0) == 0) out.emplace_back();
-      else if (!out.empty()) out.back().push_back(line);
-    }
-    return out;
-  }
-  // The notices on row 23 of the dumps, joined with '|'.
-  string notices() const {
-    string all;
-    for (const auto& d : read()) {
-      if (d.size() < 24) continue;
-      const string& row = d[23];
-      size_t end = row.rfind("<ENTER>");
-      size_t start = row.find("\u2551");  // the window's left border
-      if (end == string::npos || start == string::npos) continue;
-      string t = row.substr(start + 3, end - start - 3);
-      t.erase(0, t.find_first_not_of(' '));
-      t.erase(t.find_last_not_of(' ') + 1);
-      if (!all.empty()) all += '|';
-      all += t;
-    }
-    return all;
-  }
-};
-
 // The field stands at (1, 5) of a window with interior rows 5..7 and
 // columns 10..69, that is at screen row 6, column 15.
 struct FieldCase {
@@ -155,7 +113,7 @@ class Field : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(Field, KeysToResults) {
   const FieldCase& t = GetParam();
   screen_test_reset();
-  Dumps dumps;
+  ScreenDumps dumps;
   vid_open_window(5, 7, 10, 69, 0x07);
   if (t.preset) ent_preset("%s", t.preset);
   plat_test_queue_script(t.script);
@@ -204,25 +162,24 @@ TEST(FieldDisplay, WhileTyping) {
   };
   for (const auto& c : cases) {
     screen_test_reset();
-    Dumps dumps;
+    ScreenDumps dumps;
     vid_open_window(5, 7, 10, 69, 0x07);
     plat_test_queue_script(c.typed);
     plat_test_queue_script("{DUMP}{ENTER}");
     ent_field(1, 5, c.maxlen, 0, c.options);
     auto d = dumps.read();
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_NE(d[0][6].find(string("\u2551     ") + c.shown), string::npos) << c.options << ": " << d[0][6];
+    EXPECT_NE(d[0].rows[6].find(string("\u2551     ") + c.shown), string::npos) << c.options << ": " << d[0].rows[6];
   }
   // The cursor shows while the field waits, at the insertion point.
   screen_test_reset();
-  Dumps dumps;
+  ScreenDumps dumps;
   vid_open_window(5, 7, 10, 69, 0x07);
   plat_test_queue_script("\"12\"{DUMP}{ENTER}");
   ent_field(1, 5, 5, 0, "#.##");
-  std::ifstream in(dumps.path);
-  string head;
-  std::getline(in, head);
-  EXPECT_NE(head.find("cursor=6,20"), string::npos) << head;
+  auto d = dumps.read();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_NE(d[0].head.find("cursor=6,20"), string::npos) << d[0].head;
 }
 
 TEST(FieldSetup, CutAtWindowEdge) {
@@ -241,7 +198,7 @@ TEST(FieldSetup, CutAtWindowEdge) {
   };
   for (const auto& c : cases) {
     screen_test_reset();
-    Dumps dumps;
+    ScreenDumps dumps;
     plat_test_queue_script(c.typed);
     ent_field(3, 60, c.maxlen, c.minlen, c.options);
     EXPECT_STREQ(ent_text, c.text) << c.options << " " << c.minlen;
@@ -250,7 +207,7 @@ TEST(FieldSetup, CutAtWindowEdge) {
   // A minimum above a maximum that the caller gave stays in a left-justified
   // text field: it can only be left empty.
   screen_test_reset();
-  Dumps dumps;
+  ScreenDumps dumps;
   plat_test_queue_script("\"ab\"{ENTER}{DUMP}{ENTER}{BS}{BS}{ESC}");
   ent_field(3, 0, 2, 5, "aFEXE");
   EXPECT_EQ(ent_exit_code, 'E');

@@ -692,10 +692,14 @@ int plat_replace_begin(const char* dos_target, PlatReplace* r) {
   // Only a regular file (or a new name) is replaced; a host device or pipe
   // is written where it is, never renamed over.
   struct stat tst;
-  if (stat(n.host.c_str(), &tst) == 0 && !S_ISREG(tst.st_mode)) {
+  if (stat(n.host.c_str(), &tst) == 0) {
     if (S_ISDIR(tst.st_mode)) return -EACCES;
-    r->handle = plat_open(dos_target, PLAT_O_WRITE);
-    return r->handle;
+    if (!S_ISREG(tst.st_mode)) {
+      r->handle = plat_open(dos_target, PLAT_O_WRITE);
+      return r->handle;
+    }
+    // A write-protected file is not replaced behind its back.
+    if ((tst.st_mode & S_IWUSR) == 0 || access(n.host.c_str(), W_OK) != 0) return -EACCES;
   }
   std::string dir = ".";
   size_t slash = n.host.find_last_of('/');

@@ -245,6 +245,9 @@ TEST_F(DosFile, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
   EXPECT_EQ(plat_replace_commit(&r), 0);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_EQ(plat_file_class(plat_replace_begin("C:\\", &r)), PLAT_ERR_ACCESS);
+  chmod("LIST.LST", 0444);
+  EXPECT_EQ(plat_file_class(plat_replace_begin("LIST.LST", &r)), PLAT_ERR_ACCESS);
+  EXPECT_EQ(slurp("LIST.LST"), "new");
 }
 
 TEST_F(DosFile, FindFirstMatchesDosPatternsAndAttributes) {

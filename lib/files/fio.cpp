@@ -18,6 +18,7 @@ long (*fio_clock_hook)() = nullptr;
 namespace {
 
 bool g_table_ready = false;
+PlatReplace g_replace[FIO_SLOTS];  // output slots being written aside
 
 void clear_slot(FileSlot* s) {
   s->handle = -1;
@@ -36,6 +37,8 @@ void clear_slot(FileSlot* s) {
   s->current_record = 0;
   s->record_count = 0;
   s->readonly = 0;
+  s->written = 0;
+  s->replacing = 0;
   s->line_width = 32767;
   s->page_length = 66;
   std::snprintf(s->line_end, sizeof s->line_end, "\r\n");
@@ -108,12 +111,32 @@ void close_slot(FileSlot* s) {
   // Only a regular file that is really empty goes: never a device, and
   // never on the strength of this layer's own count.
   bool empty = plat_handle_regular(h) && plat_size(h) == 0;
-  if (empty) plat_delete(s->name.c_str());
-  plat_close(h);
   s->handle = -1;
   s->mode = 0;
   s->lock_start = -1;
   s->lock_length = -1;
+  if (s->replacing) {
+    PlatReplace* rep = &g_replace[s - fio_slot_table];
+    s->replacing = 0;
+    if (empty) {
+      plat_replace_abort(rep);
+      plat_delete(s->name.c_str());
+      return;
+    }
+    int rc = plat_replace_commit(rep);
+    if (rc < 0) {
+      // The named file keeps its old contents; say so rather than lose
+      // the new ones silently.
+      if (plat_file_class(rc) == PLAT_ERR_DISK_FULL)
+        fio_fail(s->name.c_str(), "Close", "Insufficient disk space");
+      fio_fail(s->name.c_str(), "Close", "Write error %i", plat_file_errno(rc));
+    }
+    return;
+  }
+  if (empty) plat_delete(s->name.c_str());
+  if (s->written) plat_fsync(h);
+  s->written = 0;
+  plat_close(h);
 }
 
 }  // namespace
@@ -210,8 +233,18 @@ int16_t Open(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
       case FIO_OUTPUT_NOMARK: flags |= PLAT_O_WRITE | PLAT_O_CREATE; break;
       default: flags |= PLAT_O_RDWR | PLAT_O_CREATE | PLAT_O_RO_FALLBACK; break;
     }
-    h = plat_open(nm, flags);
+    bool aside = !shared && (mode == FIO_OUTPUT || mode == FIO_OUTPUT_NOMARK);
+    h = -1;
+    if (aside) {
+      // A directory that takes no new files still lets the file be
+      // rewritten where it is.
+      h = plat_replace_begin(nm, &g_replace[pick]);
+      if (h < 0 && plat_file_class(h) == PLAT_ERR_ACCESS) aside = false;
+      else if (h < 0) fail_open(nm, h);
+    }
+    if (!aside) h = plat_open(nm, flags);
     if (h < 0) fail_open(nm, h);
+    filled.replacing = aside && !g_replace[pick].temp_host.empty();
     filled.handle = h;
     int64_t size = plat_size(h);
     if (size < 0) fio_fail(nm, "Open", "File length error %i", plat_file_errno(static_cast<int>(size)));

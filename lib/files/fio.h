@@ -43,6 +43,9 @@ struct FileSlot {
                            // binary: the byte position
   int32_t record_count;    // random: whole records; binary: highest byte
   int readonly;            // opened read-only by the fallback
+  int written;             // Put/Write changed it: flushed at Close
+  int replacing;           // output written to a temporary file that
+                           // replaces the named file at Close
   // printer primitives
   int16_t line_width;      // default 32767
   int16_t page_length;     // default 66
@@ -82,6 +85,10 @@ int16_t Open(const char* name, int16_t mode, T (&buffer)[N]) {
 
 // Closes file n (1..32) or, for n < 0, all files (returns 32). Output and
 // append files get their end mark; an empty regular file is deleted.
+// Output (-2, -4) to a file that is not shared goes to a temporary file
+// beside it, which Close flushes and renames over the named file, so a
+// crash or a full disk never leaves half a file; records changed by Put or
+// Write are flushed to the disk at Close.
 int16_t Close(int16_t n);
 // Deletes a file (name used unchanged); a missing file is no error.
 void Kill(const char* name);

@@ -53,7 +53,13 @@ TEST_F(FioOpen, ModesSetPositionAndCutTheFile) {
     FileSlot* s = fio_slot(n);
     EXPECT_EQ(s->position, c.position);
     EXPECT_EQ(s->length, c.length);
-    EXPECT_EQ(slurp("F.DAT").size(), static_cast<size_t>(c.length));
+    if (c.mode == FIO_OUTPUT || c.mode == FIO_OUTPUT_NOMARK) {
+      // Written aside: the named file is untouched until Close.
+      EXPECT_EQ(exists("F.DAT") ? slurp("F.DAT") : "-",
+                c.before ? string(c.before, c.before_len) : "-");
+    } else {
+      EXPECT_EQ(slurp("F.DAT").size(), static_cast<size_t>(c.length));
+    }
     if (c.mode > 0) {
       EXPECT_EQ(s->record_count, 2);
       EXPECT_EQ(rec[0], 0);
@@ -65,6 +71,25 @@ TEST_F(FioOpen, ModesSetPositionAndCutTheFile) {
     }
   }
   EXPECT_TRUE(fio_test_dialogs.empty());
+}
+
+TEST_F(FioOpen, OutputReplacesTheNamedFileAtCloseUnlessShared) {
+  spit("LIST.TXT", "old");
+  int16_t n = Open("LIST.TXT", FIO_OUTPUT);
+  ASSERT_EQ(plat_write(fio_slot(n)->handle, "new", 3), 3);
+  fio_slot(n)->position = 3;
+  EXPECT_EQ(slurp("LIST.TXT"), "old");
+  Close(n);
+  EXPECT_EQ(slurp("LIST.TXT"), "new\x1a");
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1);
+
+  // A shared file is rewritten in place: other stations keep their handles.
+  n = Open("*LIST.TXT", FIO_OUTPUT);
+  EXPECT_EQ(slurp("LIST.TXT"), "");
+  Close(n);
+  EXPECT_EQ(slurp("LIST.TXT"), "\x1a");
 }
 
 TEST_F(FioOpen, SlotsAreReusedByNameThenNeverUsedThenAny) {

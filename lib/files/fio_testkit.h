@@ -70,6 +70,8 @@ class FioTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
+
+ public:
   static std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

@@ -70,7 +70,10 @@ long write_at(FileSlot* s, int64_t offset, const void* buf, size_t size, const c
   fio_retry_start(&r);
   for (;;) {
     long put = plat_write(s->handle, buf, size);
-    if (put >= 0) return put;
+    if (put >= 0) {
+      s->written = 1;
+      return put;
+    }
     PlatErrClass c = plat_file_class(static_cast<int>(put));
     if ((s->flags & FIO_FLAG_SHARED) && c == PLAT_ERR_LOCKED) {
       fio_retry_wait(&r, s->name.c_str(), op, "File is locked");

@@ -24,6 +24,7 @@ char g_program[64] = "?";
 std::vector<void (*)()> g_handlers;
 bool g_in_exit_hook = false;
 bool g_exit_dumped = false;
+bool g_exiting = false;  // exit handlers are running: signals wait no more
 volatile sig_atomic_t g_signal = 0;
 
 void on_fatal_signal(int sig) {
@@ -63,6 +64,7 @@ void run_handlers() {
 
 void exit_hook() {
   g_in_exit_hook = true;
+  g_exiting = true;
   run_handlers();
   if (!g_exit_dumped) {
     g_exit_dumped = true;
@@ -191,7 +193,7 @@ void plat_test_reset() {
 }
 
 void plat_check_signals() {
-  if (g_signal != 0) plat_exit(128 + g_signal);
+  if (g_signal != 0 && !g_exiting) plat_exit(128 + g_signal);
 }
 
 int plat_kbd_poll() {
@@ -208,6 +210,7 @@ int plat_kbd_wait() {
 
 void plat_refresh(bool force) {
   plat_ensure_init();
+  plat_check_signals();
   if (g_backend == BACKEND_TERMINAL) plat_term_refresh(force);
 }
 
@@ -223,6 +226,7 @@ void plat_atexit(void (*fn)()) {
 
 void plat_exit_internal(int code, bool dump_event) {
   plat_ensure_init();
+  g_exiting = true;
   run_handlers();
   if (dump_event && !g_exit_dumped) {
     char event[32];

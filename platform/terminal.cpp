@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -251,6 +252,39 @@ int next_key() {
   return 0;
 }
 
+// Key bytes read but not used travel to the next program in the
+// environment, as the PC's type-ahead buffer survives a program change.
+constexpr const char* kPendingVar = "QOB_TERM_INPUT";
+
+void save_pending_input() {
+  if (g_in.empty()) {
+    unsetenv(kPendingVar);
+    return;
+  }
+  static const char hex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : g_in) {
+    text += hex[c >> 4];
+    text += hex[c & 15];
+  }
+  setenv(kPendingVar, text.c_str(), 1);
+}
+
+void load_pending_input() {
+  const char* text = std::getenv(kPendingVar);
+  if (!text) return;
+  auto nibble = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  for (size_t i = 0; text[i] && text[i + 1]; i += 2) {
+    const int hi = nibble(text[i]), lo = nibble(text[i + 1]);
+    if (hi < 0 || lo < 0) break;
+    g_in.push_back(static_cast<char>(hi * 16 + lo));
+  }
+  unsetenv(kPendingVar);
+  g_last_byte = now_ms();
+}
+
 void handle_winch() {
   if (plat_winch_flag) {
     plat_winch_flag = 0;
@@ -269,6 +303,7 @@ bool plat_term_start() {
   load_terminfo();
   if (!set_raw()) return false;
   g_active = true;
+  load_pending_input();
   return true;
 }
 
@@ -283,6 +318,7 @@ void plat_term_assume_shown() {
 
 void plat_term_stop() {
   if (!g_active || !g_raw) return;
+  save_pending_input();
   std::string out = kRestore;
   if (g_block >= 0) out += "\033[0 q";  // the terminal's own cursor again
   g_block = -1;
@@ -294,6 +330,7 @@ void plat_term_stop() {
 }
 
 void plat_term_resume() {
+  unsetenv(kPendingVar);
   if (g_active && !g_raw) set_raw();
 }
 

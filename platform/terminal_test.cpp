@@ -108,18 +108,21 @@ namespace {
 
 class PtyRun {
  public:
-  explicit PtyRun(bool mono, unsigned short rows = 25, unsigned short cols = 80) {
+  explicit PtyRun(bool mono, unsigned short rows = 25, unsigned short cols = 80)
+      : PtyRun({std::string(QOB_BIN_DIR) + "/plat_paint"}, mono ? "QOB_MONO=1" : "", rows, cols) {}
+  PtyRun(const std::vector<std::string>& args, const std::string& env, unsigned short rows = 25,
+         unsigned short cols = 80) {
     struct winsize ws = {rows, cols, 0, 0};
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
       setenv("TERM", "xterm-256color", 1);
-      if (mono)
-        setenv("QOB_MONO", "1", 1);
-      else
-        unsetenv("QOB_MONO");
+      unsetenv("QOB_MONO");
       unsetenv("QOB_CONSOLE");
-      std::string path = std::string(QOB_BIN_DIR) + "/plat_paint";
-      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      if (!env.empty()) putenv(const_cast<char*>(env.c_str()));
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
       _exit(127);
     }
   }
@@ -146,6 +149,7 @@ class PtyRun {
     return out;
   }
   void key(char c) { (void)!write(master_, &c, 1); }
+  void keys(const std::string& s) { (void)!write(master_, s.data(), s.size()); }
   void resize(unsigned short rows, unsigned short cols) {
     struct winsize ws = {rows, cols, 0, 0};
     ioctl(master_, TIOCSWINSZ, &ws);  // the program gets SIGWINCH
@@ -253,6 +257,25 @@ TEST(TerminalWriter, SmallTerminalGetsAMessageUntilItGrows) {
   EXPECT_NE(second.find("\033[2J"), std::string::npos);
   EXPECT_NE(second.find("\033[0;93;41mA"), std::string::npos);
   for (int i = 0; i < 3; i++) run.key('x');
+}
+
+TEST(TerminalWriter, ChainedProgramKeepsTheScreenAndTypeAhead) {
+  PtyRun run({std::string(QOB_BIN_DIR) + "/plat_chain", "first", "C:\\PLAT_CHAIN"},
+             std::string("QOB_DRIVE_C=") + QOB_BIN_DIR);
+  run.read_until("first screen");
+  run.keys("ab");  // 'b' is read with 'a' and must reach the next program
+  std::string out = run.read_until("second got 98");
+  EXPECT_NE(out.find("second got 98"), std::string::npos) << out;
+  size_t second = out.find("second as");
+  ASSERT_NE(second, std::string::npos) << out;
+  std::string after = out.substr(out.find("first got 97"));
+  EXPECT_EQ(after.find("\033[2J"), std::string::npos) << "the next program cleared the screen";
+  EXPECT_EQ(after.find("first screen"), std::string::npos) << "unchanged rows repainted";
+  EXPECT_FALSE(run.cooked());
+  run.terminate();
+  int st = run.status();
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 128 + SIGTERM) << st;
+  EXPECT_TRUE(run.cooked());
 }
 
 }  // namespace

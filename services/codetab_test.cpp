@@ -169,3 +169,50 @@ TEST(CodeTables, SampleCatalogTable) {
 }
 
 }  // namespace
+
+#include "lib/screen/screen_testing.h"
+
+namespace {
+
+// Sizes outside the limits and missing files end the program (exit code 3)
+// after the system error dialog.
+TEST(CodeTablesDeathTest, FileSizeLimits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("qob-codetab-sizes-" + std::to_string(std::hash<std::string>{}(QOB_BIN_DIR) % 100000));
+  fs::create_directories(dir);
+  struct Case {
+    const char* name;
+    size_t size;  // 0: no file
+    bool stop_file;
+    bool ok;
+  } cases[] = {
+      {"T15.DAT", 15, false, false}, {"T16.DAT", 16, false, true},     {"T8192.DAT", 8192, false, true},
+      {"T8193.DAT", 8193, false, false}, {"S15.DAT", 15, true, false}, {"S16384.DAT", 16384, true, true},
+      {"S16385.DAT", 16385, true, false}, {"MISSING.DAT", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path p = dir / c.name;
+    if (c.size) {
+      std::string text(c.size, 'X');
+      for (size_t i = 9; i < c.size; i += 10) text[i] = '\n';
+      std::ofstream(p, std::ios::binary) << text;
+    }
+    auto load = [&]() {
+      screen_test_reset();
+      plat_test_queue_script("{ENTER}{ENTER}");
+      if (c.stop_file) cat_load_stop_from(p.c_str());
+      else cat_load_table_from(p.c_str());
+    };
+    if (c.ok) {
+      load();
+      if (c.stop_file) { EXPECT_GT(cat_stop_count, 0); }
+    } else {
+      EXPECT_EXIT(load(), ::testing::ExitedWithCode(3), "");
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace

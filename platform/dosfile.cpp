@@ -154,13 +154,11 @@ int open_device(const PlatDosName& n, int flags) {
     if (fd >= 0) break;
     int e = errno;
     if (kind == H_NULL) return -e;
-    int code = kind == H_PRINTER ? PLAT_CRIT_NOT_READY : PLAT_CRIT_NOT_READY;
-    if (!ask_retry(PLAT_CRIT_DEVICE, code)) return -e;
+    if (!ask_retry(PLAT_CRIT_DEVICE, PLAT_CRIT_NOT_READY)) return -e;
   }
   HandleInfo* hi = register_handle(fd);
   hi->kind = kind;
-  hi->readonly = kind == H_PRINTER ? false : (flags & PLAT_O_ACCESS) == PLAT_O_READ;
-  if (kind == H_PRINTER) hi->readonly = false;
+  hi->readonly = kind != H_PRINTER && (flags & PLAT_O_ACCESS) == PLAT_O_READ;
   return fd;
 }
 
@@ -243,6 +241,8 @@ PlatErrClass plat_file_class(int err) {
     default: return PLAT_ERR_OTHER;
   }
 }
+
+int plat_err_readonly_medium(int err) { return plat_file_errno(err) == EROFS ? 1 : 0; }
 
 PlatCriticalHandler plat_set_critical_handler(PlatCriticalHandler fn) {
   PlatCriticalHandler old = g_critical;

@@ -41,6 +41,10 @@ PlatErrClass plat_file_class(int err);
 // The host error number of a negative result (for "... error %i").
 inline int plat_file_errno(int err) { return err < 0 ? -err : err; }
 
+// 1 when an access-denied error came from read-only media (EROFS) rather
+// than from the file's or directory's permissions.
+int plat_err_readonly_medium(int err);
+
 // ---------------------------------------------------------------------------
 // Critical errors
 // ---------------------------------------------------------------------------

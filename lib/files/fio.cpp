@@ -239,7 +239,8 @@ int16_t Open(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
       // A directory that takes no new files still lets the file be
       // rewritten where it is.
       h = plat_replace_begin(nm, &g_replace[pick]);
-      if (h < 0 && plat_file_class(h) == PLAT_ERR_ACCESS) aside = false;
+      if (h < 0 && plat_file_class(h) == PLAT_ERR_ACCESS && !plat_err_readonly_medium(h))
+        aside = false;
       else if (h < 0) fail_open(nm, h);
     }
     if (!aside) h = plat_open(nm, flags);

@@ -203,6 +203,17 @@ TEST_F(FioOpen, ReadOnlyMediaOpensRandomAndBinaryForReading) {
   // Opening a catalog file that is not there never creates it.
   EXPECT_EQ(fails([&] { Open("C:\\CD\\BOOKMISC.DAT", 24, rec); }), "File not found");
   EXPECT_EQ(fails([&] { Open("C:\\CD\\BOOKMISC.DAT", FIO_BINARY); }), "File not found");
+  // Writing there: one device-fault prompt at most, then the message.
+  static int prompts;
+  prompts = 0;
+  plat_set_critical_handler([](int, int code) {
+    prompts++;
+    EXPECT_EQ(code, PLAT_CRIT_WRITE_PROTECT);
+    return PLAT_CRIT_ABORT;
+  });
+  EXPECT_EQ(fails([&] { Open("C:\\CD\\OUT.TXT", FIO_OUTPUT); }), "File is write-protected");
+  EXPECT_LE(prompts, 1);
+  plat_set_critical_handler(nullptr);
   Close(-1);
   plat_test_restore_dir(cd.c_str());
   EXPECT_EQ(slurp("CD/BOOKTITL.DAT"), string(20, 'r'));

@@ -58,7 +58,7 @@ long read_at(FileSlot* s, int64_t offset, void* buf, size_t size, const char* op
       seek_to(s, offset, op);
       continue;
     }
-    if (c == PLAT_ERR_BAD_HANDLE && std::strcmp(op, "Read") == 0)
+    if ((s->flags & FIO_FLAG_SHARED) && c == PLAT_ERR_BAD_HANDLE && std::strcmp(op, "Read") == 0)
       fio_fail(s->name.c_str(), op, "Invalid file handle %i", s->handle);
     fio_fail(s->name.c_str(), op, "Read error %i", plat_file_errno(static_cast<int>(got)));
   }

@@ -91,7 +91,7 @@ TEST(ChkItemNumber, FormsAndCheckCharacters) {
       {"12345 1", "12345-1"}, {"12345-_", "12345-1"},  {"12345-2", ""},
       {"b12c34", "B12C347"},  {"B12C347", "B12C347"},  {"B12C34_", "B12C347"},
       {"1abcd2", "1ABCD27"},  {"1ABCD27", "1ABCD27"},  {"1ABCD28", ""},
-      {"B12D34", ""},  // fifth character must be 1-9 or A-C
+      {"B12CD4", ""},  // fifth character must be 1-9 or A-C
       {"1234", ""},           {"A2345", ""},           {"", ""},
       {"12345-1X", "12345-1"},  // only seven characters are taken
   };

@@ -27,9 +27,13 @@ class ScratchDir : public ::testing::Test {
     char tmpl[] = "/tmp/qob-sortidx-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
+    // Temporary files of a sort without a temp directory land here too.
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
   }
   void TearDown() override {
     unsetenv("QOB_FAR_LIMIT");
+    std::filesystem::current_path(old_cwd_);
     std::filesystem::remove_all(dir_);
   }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -42,6 +46,7 @@ class ScratchDir : public ::testing::Test {
     return names;
   }
   std::string dir_;
+  std::filesystem::path old_cwd_;
 };
 
 inline void write_file(const std::string& path, const Bytes& data) {

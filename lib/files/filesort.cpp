@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lib/files/fio.h"
 #include "lib/screen/screen.h"
 
 namespace {
@@ -586,8 +587,7 @@ void fs_copy_trimmed(char* out, const char* p, size_t len) {
 }
 
 void fs_fail(const char* op, const char* name, const char* msg) {
-  err_file(name ? name : "", op, msg, 0);
-  err_abort();  // the dialog without retry never returns
+  fio_fail(name, op, "%s", msg);
 }
 
 namespace {

@@ -185,6 +185,23 @@ void build_entry(const SortSpec& s, const uint8_t* rec, uint32_t recno, uint8_t*
   if (s.opt_r && !s.r_first) put_le32(ep, recno);
 }
 
+// Compares two keys as unsigned byte strings, eight bytes at a time. The
+// lead byte is 0 in every key and is skipped.
+inline int key_compare(const uint8_t* a, const uint8_t* b, int kl) {
+  ++a;
+  ++b;
+  int n = kl - 1;
+  for (; n >= 8; n -= 8, a += 8, b += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  }
+  for (; n > 0; --n, ++a, ++b)
+    if (*a != *b) return *a < *b ? -1 : 1;
+  return 0;
+}
+
 void run_name(char* buf, size_t size, const SortSpec& s, char kind, int run, int level) {
   std::snprintf(buf, size, "%s$$$%c%4.4i.%3.3i", s.tempdir, kind, run, level);
 }
@@ -194,7 +211,7 @@ void run_name(char* buf, size_t size, const SortSpec& s, char kind, int run, int
 // record after every record whose key is not greater.
 void sort_refs(uint16_t* idx, uint16_t* tmp, int n, const uint8_t* keys, int kl) {
   const auto less = [keys, kl](uint16_t a, uint16_t b) {
-    return std::memcmp(keys + static_cast<size_t>(a) * kl, keys + static_cast<size_t>(b) * kl,
+    return key_compare(keys + static_cast<size_t>(a) * kl, keys + static_cast<size_t>(b) * kl,
                        kl) < 0;
   };
   constexpr int kBlock = 16;
@@ -369,9 +386,12 @@ void refill(const SortSpec& s, const MergeAreas& ma, InRun* r) {
   r->done = r->count == 0;
 }
 
-// Merges runs [first, first + n) of `level` into run `out` of level + 1.
-// Ties go to the earlier run, so equal keys keep their input order.
-void merge_group(const SortSpec& s, const MergeAreas& ma, int level, int first, int n, int out) {
+// Merges runs [first, first + n) of `level` into run `out` of level + 1,
+// or, for the last merge, its entries straight into the output file `final`.
+// Ties go to the earlier run, so equal keys keep their input order. Returns
+// the entries written.
+long merge_group(const SortSpec& s, const MergeAreas& ma, int level, int first, int n, int out,
+                 FsFile* final) {
   char name[FS_FIELD_MAX + 32];
   char to[FS_FIELD_MAX + 32];
   if (n == 1) {
@@ -381,7 +401,7 @@ void merge_group(const SortSpec& s, const MergeAreas& ma, int level, int first, 
       run_name(to, sizeof to, s, kind, out, level + 1);
       fs_rename(kOp, name, to);
     }
-    return;
+    return 0;
   }
   InRun run[kMaxFanIn];
   for (int i = 0; i < n; ++i) {
@@ -398,7 +418,7 @@ void merge_group(const SortSpec& s, const MergeAreas& ma, int level, int first, 
   const auto beats = [&](int a, int b) {
     if (a >= n || run[a].done) return false;
     if (b >= n || run[b].done) return true;
-    const int c = std::memcmp(run[a].key + run[a].pos * kl, run[b].key + run[b].pos * kl, kl);
+    const int c = key_compare(run[a].key + run[a].pos * kl, run[b].key + run[b].pos * kl, kl);
     return c < 0 || (c == 0 && a < b);
   };
   int leaves = 1;
@@ -412,9 +432,15 @@ void merge_group(const SortSpec& s, const MergeAreas& ma, int level, int first, 
 
   FsFile oe{}, ok{};
   bool created = false;
-  long filled = 0;
+  long filled = 0, total = 0;
   const auto flush = [&]() {
     if (filled == 0) return;
+    total += filled;
+    if (final) {
+      fs_write(*final, ma.out_ent, filled * s.entrylen);
+      filled = 0;
+      return;
+    }
     if (!created) {
       run_name(name, sizeof name, s, 'F', out, level + 1);
       oe = fs_create(kOp, name, false);
@@ -456,18 +482,17 @@ void merge_group(const SortSpec& s, const MergeAreas& ma, int level, int first, 
     run_name(name, sizeof name, s, 'K', first + i, level);
     fs_delete(name);
   }
+  return total;
 }
 
-// Writes the output: the input's header (when no option is given), then the
-// final run's entries. Returns the bytes of entries written.
-long write_output(const SortSpec& s, int level, bool have_run) {
-  char fname[FS_FIELD_MAX + 32], kname[FS_FIELD_MAX + 32];
-  run_name(fname, sizeof fname, s, 'F', 0, level);
-  run_name(kname, sizeof kname, s, 'K', 0, level);
+// Creates the output and writes the input's header into it when no option
+// is given. The header goes through the final run's key file, whose keys are
+// not needed, since the output may be the input itself.
+FsOutput begin_output(const SortSpec& s, int final_level) {
+  char kname[FS_FIELD_MAX + 32];
+  run_name(kname, sizeof kname, s, 'K', 0, final_level);
   const bool with_header = !s.opt_r && !s.opt_k && s.header > 0;
   if (with_header) {
-    // The header goes through the final key file, whose keys are no longer
-    // needed, since the output may be the input itself.
     FsFile in = fs_open_input(kOp, s.in, s.in_shared);
     FsFile tmp = fs_create(kOp, kname, false);
     fs_copy(in, tmp, s.header);
@@ -479,17 +504,9 @@ long write_output(const SortSpec& s, int level, bool have_run) {
     FsFile tmp = fs_open_input(kOp, kname, false);
     fs_copy(tmp, out.file, s.header);
     fs_close(tmp);
+    fs_delete(kname);
   }
-  long bytes = 0;
-  if (have_run) {
-    FsFile f = fs_open_input(kOp, fname, false);
-    bytes = fs_copy(f, out.file, -1);
-    fs_close(f);
-  }
-  fs_output_commit(&out);
-  fs_delete(fname);
-  fs_delete(kname);
-  return bytes;
+  return out;
 }
 
 }  // namespace
@@ -555,24 +572,42 @@ int32_t Filesort(const char* params, const char* keys) {
   if (s.entrylen == 0) fs_fail(kOp, s.in, "Invalid field size in sort");
 
   const int runs = make_runs(s);
-  int level = 0;
-  if (runs > 1) {
-    MergeAreas ma;
-    get_merge_areas(s, &ma);
-    int count = runs;
-    while (count > 1) {
-      int out = 0;
-      for (int first = 0; first < count; first += ma.fan, ++out) {
-        const int n = count - first < ma.fan ? count - first : ma.fan;
-        merge_group(s, ma, level, first, n, out);
-      }
-      count = out;
-      ++level;
+  long entries = 0;
+  if (runs <= 1) {
+    FsOutput out = begin_output(s, 0);
+    if (runs == 1) {
+      char name[FS_FIELD_MAX + 32];
+      run_name(name, sizeof name, s, 'F', 0, 0);
+      FsFile run = fs_open_input(kOp, name, false);
+      entries = fs_copy(run, out.file, -1) / s.entrylen;
+      fs_close(run);
+      fs_delete(name);
+      run_name(name, sizeof name, s, 'K', 0, 0);
+      fs_delete(name);
     }
-    ma.areas.release();
+    fs_output_commit(&out);
+    return static_cast<int32_t>(entries);
   }
-  const long bytes = write_output(s, level, runs > 0);
-  return static_cast<int32_t>(bytes / s.entrylen);
+
+  MergeAreas ma;
+  get_merge_areas(s, &ma);
+  int level = 0;
+  for (int count = runs; count > ma.fan; ++level) {
+    int out = 0;
+    for (int first = 0; first < count; first += ma.fan, ++out) {
+      const int n = count - first < ma.fan ? count - first : ma.fan;
+      merge_group(s, ma, level, first, n, out, nullptr);
+    }
+    count = out;
+  }
+  // The last merge writes the final run straight into the output.
+  int count = runs;
+  for (int l = 0; l < level; ++l) count = (count + ma.fan - 1) / ma.fan;
+  FsOutput out = begin_output(s, level + 1);
+  entries = merge_group(s, ma, level, 0, count, 0, &out.file);
+  fs_output_commit(&out);
+  ma.areas.release();
+  return static_cast<int32_t>(entries);
 }
 
 void fs_copy_trimmed(char* out, const char* p, size_t len) {

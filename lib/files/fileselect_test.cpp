@@ -104,7 +104,8 @@ TEST_F(FileselectTest, FailuresEndInTheDialog) {
     EXPECT_FILE_ERROR(Fileselect(c.params.c_str(), c.clauses), "Fileselect", c.error)
         << c.params << " / " << c.clauses;
   }
-  setenv("QOB_FAR_LIMIT", "100", 1);
+  // Not even two areas of three records fit.
+  setenv("QOB_FAR_LIMIT", "10", 1);
   EXPECT_FILE_ERROR(Fileselect((in + ",,4").c_str(), ""), "Fileselect", "Insufficient memory");
 }
 

@@ -263,6 +263,56 @@ TEST_F(IxTest, WalksAndSeeksOverGeneratedIndexes) {
   }
 }
 
+// The sample catalog builder's indexes: the walks give every leaf entry of
+// the file in key order, and a seek finds the first of each key.
+TEST_F(IxTest, WalksTheSampleCatalogIndexes) {
+  const std::string builder = std::string(QOB_BIN_DIR) + "/qob-catbuild";
+  if (!std::filesystem::exists(builder)) GTEST_SKIP() << "no " << builder;
+  ASSERT_EQ(std::system((builder + " --synthetic 20000 " + dir_ + " > /dev/null").c_str()), 0);
+  struct Shape {
+    const char* name;
+    int16_t page, key, slots;
+  } shapes[] = {{"KEYWORD.IDX", 1024, 15, 53}, {"DEWEY.IDX", 1024, 10, 72},
+                {"BOOKNO.IDX", 1024, 6, 101},  {"ISBN.IDX", 1024, 10, 72},
+                {"LC.IDX", 1024, 8, 84}};
+  for (const Shape& sh : shapes) {
+    // Every used slot of every leaf page, read straight from the file.
+    const Bytes file = read_file(path(sh.name));
+    std::vector<Entry> leaves;
+    for (size_t at = 0; at + sh.page <= file.size(); at += sh.page) {
+      const uint8_t* p = &file[at];
+      if (p[sh.slots * (sh.key + 4) + 5] != 0) continue;
+      for (int s = 0; s < sh.slots; ++s) {
+        const uint8_t* e = p + s * (sh.key + 4);
+        int32_t v;
+        std::memcpy(&v, e + sh.key, 4);
+        if (v < 0) break;
+        leaves.push_back({std::string(reinterpret_cast<const char*>(e), sh.key), v});
+      }
+    }
+    ix_open(path(sh.name).c_str(), sh.page, sh.key, sh.slots, &ix_);
+    const std::vector<Entry> forwards = walk(&ix_, true);
+    ASSERT_GT(forwards.size(), 10000u) << sh.name;
+    EXPECT_TRUE(std::is_sorted(forwards.begin(), forwards.end(),
+                               [](const Entry& a, const Entry& b) { return a.key < b.key; }))
+        << sh.name;
+    const auto by_both = [](const Entry& a, const Entry& b) {
+      return a.key != b.key ? a.key < b.key : a.value < b.value;
+    };
+    std::vector<Entry> a = forwards, b = leaves;
+    std::sort(a.begin(), a.end(), by_both);
+    std::sort(b.begin(), b.end(), by_both);
+    EXPECT_EQ(a, b) << sh.name;
+    EXPECT_EQ(walk(&ix_, false), std::vector<Entry>(forwards.rbegin(), forwards.rend()))
+        << sh.name;
+    for (size_t i = 0; i < forwards.size(); ++i) {
+      if (i > 0 && forwards[i].key == forwards[i - 1].key) continue;
+      ASSERT_EQ(ix_seek(&ix_, forwards[i].key.data()), forwards[i].value) << sh.name << " " << i;
+    }
+    ix_close(&ix_);
+  }
+}
+
 TEST_F(IxTest, OpenChecksItsArguments) {
   write_file(path("BIG.IDX"), Bytes(2048, 0));
   IndexControl ix{};

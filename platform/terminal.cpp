@@ -28,6 +28,8 @@ bool g_active = false;
 bool g_raw = false;
 struct termios g_saved;
 int g_colours = 8;
+bool g_shapes = false;       // the terminal sets cursor shapes (DECSCUSR)
+std::string g_shape_reset;  // and this puts its own shape back
 
 uint8_t g_shown[kCells * 2];  // what the terminal shows
 bool g_shown_valid = false;   // false: repaint everything
@@ -86,7 +88,11 @@ void load_terminfo() {
   int err = 0;
   if (setupterm(nullptr, 1, &err) != OK) return;
   int n = tigetnum(const_cast<char*>("colors"));
-  if (n >= 0) g_colours = n;
+  g_colours = n > 0 ? n : 0;  // no colours: a monochrome terminal
+  char* ss = tigetstr(const_cast<char*>("Ss"));
+  g_shapes = ss && ss != reinterpret_cast<char*>(-1);
+  char* se = tigetstr(const_cast<char*>("Se"));
+  g_shape_reset = se && se != reinterpret_cast<char*>(-1) ? se : "\033[0 q";
   static const char* const kF[] = {"kf1", "kf2", "kf3", "kf4", "kf5",  "kf6",
                                    "kf7", "kf8", "kf9", "kf10", "kf11", "kf12"};
   for (int i = 0; i < 10; i++) add_key_string(kF[i], 256 + 59 + i);
@@ -203,7 +209,7 @@ void paint() {
   const PlatCursor& c = plat_cursor_state();
   if (c.row < PLAT_ROWS) {
     const int block = c.end >= c.start && c.end - c.start >= 3;
-    if (block != g_block) {
+    if (g_shapes && block != g_block) {
       out += block ? "\033[1 q" : "\033[3 q";
       g_block = block;
     }
@@ -320,7 +326,7 @@ void plat_term_stop() {
   if (!g_active || !g_raw) return;
   save_pending_input();
   std::string out = kRestore;
-  if (g_block >= 0) out += "\033[0 q";  // the terminal's own cursor again
+  if (g_block >= 0) out += g_shape_reset;  // the terminal's own cursor again
   g_block = -1;
   write_all(out);
   g_attr = -1;

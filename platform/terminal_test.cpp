@@ -108,8 +108,8 @@ namespace {
 
 class PtyRun {
  public:
-  explicit PtyRun(bool mono, unsigned short rows = 25, unsigned short cols = 80)
-      : PtyRun({std::string(QOB_BIN_DIR) + "/plat_paint"}, mono ? "QOB_MONO=1" : "", rows, cols) {}
+  explicit PtyRun(unsigned short rows = 25, unsigned short cols = 80)
+      : PtyRun({std::string(QOB_BIN_DIR) + "/plat_paint"}, "", rows, cols) {}
   PtyRun(const std::vector<std::string>& args, const std::string& env, unsigned short rows = 25,
          unsigned short cols = 80) {
     struct winsize ws = {rows, cols, 0, 0};
@@ -186,7 +186,7 @@ size_t count(const std::string& s, const std::string& what) {
 }
 
 TEST(TerminalWriter, GlyphsColoursAndOnlyChangedCells) {
-  PtyRun run(false);
+  PtyRun run;
   std::string first = run.read_until("A");
   // The cells' own ESC, CSI and control bytes appear only as glyphs.
   EXPECT_TRUE(only_escape_controls(first));
@@ -225,7 +225,7 @@ TEST(TerminalWriter, GlyphsColoursAndOnlyChangedCells) {
 }
 
 TEST(TerminalWriter, SigtermRestoresTheTerminal) {
-  PtyRun run(false);
+  PtyRun run;
   run.read_until("A");
   EXPECT_FALSE(run.cooked());
   run.terminate();
@@ -235,18 +235,21 @@ TEST(TerminalWriter, SigtermRestoresTheTerminal) {
 }
 
 TEST(TerminalWriter, MonochromeAttributes) {
-  PtyRun run(true);
-  std::string first = run.read_until("K");
-  EXPECT_NE(first.find("\033[0;7mR"), std::string::npos);    // reverse
-  EXPECT_NE(first.find("\033[0;4mU"), std::string::npos);    // underline
-  EXPECT_NE(first.find("\033[0;1mH"), std::string::npos);    // bright
-  EXPECT_NE(first.find("\033[0;5mK"), std::string::npos);    // blink
-  EXPECT_NE(first.find("\033[0;1mA"), std::string::npos);    // colour 4Eh: bright normal
-  for (int i = 0; i < 3; i++) run.key('x');
+  // Chosen by QOB_MONO=1, or by a terminal without colours.
+  for (const char* env : {"QOB_MONO=1", "TERM=vt100"}) {
+    PtyRun run({std::string(QOB_BIN_DIR) + "/plat_paint"}, env);
+    std::string first = run.read_until("K");
+    EXPECT_NE(first.find("\033[0;7mR"), std::string::npos) << env;  // reverse
+    EXPECT_NE(first.find("\033[0;4mU"), std::string::npos) << env;  // underline
+    EXPECT_NE(first.find("\033[0;1mH"), std::string::npos) << env;  // bright
+    EXPECT_NE(first.find("\033[0;5mK"), std::string::npos) << env;  // blink
+    EXPECT_NE(first.find("\033[0;1mA"), std::string::npos) << env;  // colour 4Eh: bright normal
+    for (int i = 0; i < 3; i++) run.key('x');
+  }
 }
 
 TEST(TerminalWriter, SmallTerminalGetsAMessageUntilItGrows) {
-  PtyRun run(false, 20, 70);
+  PtyRun run(20, 70);
   std::string first = run.read_until("larger.");
   EXPECT_NE(first.find("needs a terminal of at least 80 columns and 25 lines"), std::string::npos)
       << first;

@@ -256,7 +256,12 @@ TEST_F(FilesortTest, NineKeysAtMostAndNoKeyKeepsInputOrder) {
 TEST_F(FilesortTest, OptionsChooseTheEntries) {
   const std::vector<Field> fields = {{0, 4, UINT, "UI"}, {20, 6, TEXT, "CSS"}};
   const Sample s = make_sample(fields, 4500, 7);
-  write_file(path("in.dat"), s.data);
+  // A header of 100 bytes: kept before whole records, left out otherwise,
+  // and record numbers count from the first record after it.
+  const Bytes header(100, 'h');
+  Bytes file = header;
+  file.insert(file.end(), s.data.begin(), s.data.end());
+  write_file(path("in.dat"), file);
   const std::vector<uint32_t> order = gnu_order(fields, s);
   const auto record = [&](uint32_t recno) { return s.data.data() + (recno - 1) * kRec; };
   const auto keybytes = [&](uint32_t recno) {
@@ -273,10 +278,10 @@ TEST_F(FilesortTest, OptionsChooseTheEntries) {
     int entry;
   } cases[] = {{"", kRec}, {"k", 10}, {"RK", 14}, {" k r ", 14}};
   for (const auto& c : cases) {
-    const int32_t n = Filesort(params(path("in.dat"), path("out.dat"), 0, c.options).c_str(),
+    const int32_t n = Filesort(params(path("in.dat"), path("out.dat"), 100, c.options).c_str(),
                                key_string(fields).c_str());
     EXPECT_EQ(n, 4500) << c.options;
-    Bytes want;
+    Bytes want = std::string(c.options).empty() ? header : Bytes();
     for (uint32_t r : order) {
       Bytes e;
       const std::string o = c.options;

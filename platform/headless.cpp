@@ -130,7 +130,8 @@ int plat_headless_wait() {
     g_empty_polls = 0;
     return it.kind == PLAT_SCRIPT_ESC_AFTER ? 27 : it.value;
   }
-  plat_dump_screen("script end");
+  // An exit handler that waits for a key ends the program at once.
+  if (!plat_exiting()) plat_dump_screen("script end");
   plat_exit_internal(99, false);
 }
 

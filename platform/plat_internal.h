@@ -86,6 +86,8 @@ int plat_cp437_from_codepoint(uint32_t cp);  // -1 when not in the code page
 // Ends the process as plat_exit does; dump_event = false writes no
 // "exit CODE" dump (the script-end dump has been written already).
 [[noreturn]] void plat_exit_internal(int code, bool dump_event);
+// True once the program has begun to end (exit handlers running).
+bool plat_exiting();
 
 // Async-signal-safe terminal restore for a second fatal signal.
 void plat_term_emergency_restore();

@@ -43,6 +43,7 @@ void install_signals(bool terminal) {
   std::memset(&sa, 0, sizeof sa);
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = on_fatal_signal;
+  sa.sa_flags = SA_RESTART;  // the key wait's poll() is interrupted all the same
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
   if (terminal) {
@@ -136,14 +137,34 @@ int dos_error(int e) {
   }
 }
 
+// A relative QOB_SCREEN or QOB_DRIVE_x is taken from the directory the run
+// started in, also after the program changes directory and in the programs
+// it chains to.
+void make_absolute(const char* var) {
+  const char* v = std::getenv(var);
+  if (!v || !*v || v[0] == '/') return;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return;
+  std::string abs = std::string(cwd) + "/" + v;
+  setenv(var, abs.c_str(), 1);
+}
+
 }  // namespace
 
 volatile int plat_winch_flag = 0;
+
+bool plat_exiting() { return g_exiting; }
 
 void plat_ensure_init() {
   if (g_init_done) return;
   g_init_done = true;
   std::snprintf(g_program, sizeof g_program, "%s", program_invocation_short_name);
+  make_absolute("QOB_SCREEN");
+  for (char d = 'A'; d <= 'Z'; d++) {
+    char var[] = "QOB_DRIVE_X";
+    var[10] = d;
+    make_absolute(var);
+  }
 
   const char* console = std::getenv("QOB_CONSOLE");
   bool headless = g_force_headless || (console && std::strcmp(console, "headless") == 0);

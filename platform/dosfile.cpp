@@ -28,6 +28,7 @@ struct HandleInfo {
   bool regular = false;
   HandleKind kind = H_FILE;
   int drive = 2;  // drive number for critical errors (0 = A:)
+  std::string host;  // absolute host path a regular file was opened by
 };
 
 std::vector<HandleInfo> g_handles;
@@ -297,6 +298,7 @@ int plat_open(const char* dos_name, int flags) {
   hi->regular = S_ISREG(st.st_mode);
   hi->kind = hi->regular ? H_FILE : H_PORT;
   hi->drive = drive;
+  if (hi->regular) hi->host = n.host[0] == '/' ? n.host : cwd_host() + "/" + n.host;
   return fd;
 }
 
@@ -463,6 +465,20 @@ int plat_delete(const char* dos_name) {
   if (stat(n.host.c_str(), &st) != 0) return -errno;
   if (!S_ISREG(st.st_mode)) return -EACCES;
   if (unlink(n.host.c_str()) != 0) return -errno;
+  return 0;
+}
+
+int plat_delete_open_file(int h) {
+  HandleInfo* hi = info_of(h);
+  if (hi == nullptr) return -EBADF;
+  if (hi->host.empty()) return -ENOENT;
+  struct stat open_st, name_st;
+  if (fstat(h, &open_st) != 0) return -errno;
+  if (lstat(hi->host.c_str(), &name_st) != 0) return -errno;
+  if (!S_ISREG(name_st.st_mode) || open_st.st_dev != name_st.st_dev ||
+      open_st.st_ino != name_st.st_ino)
+    return -ENOENT;
+  if (unlink(hi->host.c_str()) != 0) return -errno;
   return 0;
 }
 
@@ -701,9 +717,11 @@ int plat_replace_begin(const char* dos_target, PlatReplace* r) {
     // A write-protected file is not replaced behind its back.
     if ((tst.st_mode & S_IWUSR) == 0 || access(n.host.c_str(), W_OK) != 0) return -EACCES;
   }
-  std::string dir = ".";
-  size_t slash = n.host.find_last_of('/');
-  if (slash != std::string::npos) dir = slash == 0 ? "/" : n.host.substr(0, slash);
+  // Absolute, so that a change of directory before the commit does not
+  // move the target.
+  if (n.host.empty() || n.host[0] != '/') n.host = cwd_host() + "/" + n.host;
+  std::string dir = n.host.substr(0, n.host.find_last_of('/'));
+  if (dir.empty()) dir = "/";
   int drive = drive_number(dos_target);
   for (;;) {
     std::string tmpl = dir + "/.qobtmp-XXXXXX";
@@ -763,4 +781,15 @@ void plat_replace_abort(PlatReplace* r) {
   r->handle = -1;
   if (!r->temp_host.empty()) unlink(r->temp_host.c_str());
   r->temp_host.clear();
+}
+
+int plat_replace_remove(PlatReplace* r) {
+  std::string target = r->temp_host.empty() ? std::string() : r->target_host;
+  plat_replace_abort(r);
+  if (target.empty()) return 0;
+  struct stat st;
+  if (lstat(target.c_str(), &st) != 0) return -errno;
+  if (!S_ISREG(st.st_mode)) return -EACCES;
+  if (unlink(target.c_str()) != 0) return -errno;
+  return 0;
 }

@@ -133,6 +133,10 @@ int plat_unlock(int h, int64_t start, int64_t length);
 // ever unlinked.
 int plat_delete(const char* dos_name);
 
+// Deletes the regular file open as h under the name it was opened by, only
+// while that name still is that file; otherwise -ENOENT, nothing touched.
+int plat_delete_open_file(int h);
+
 // Renames a file; fails with -EEXIST when the new name exists (as DOS).
 int plat_rename(const char* dos_from, const char* dos_to);
 
@@ -236,6 +240,9 @@ int plat_replace_begin(const char* dos_target, PlatReplace* r);
 // target is then unchanged and the temporary file removed).
 int plat_replace_commit(PlatReplace* r);
 void plat_replace_abort(PlatReplace* r);
+// The replacement is empty: drops the temporary file and deletes the target
+// (a regular file only).
+int plat_replace_remove(PlatReplace* r);
 
 // ---------------------------------------------------------------------------
 // Test support

@@ -82,7 +82,7 @@ int32_t Copy(const char* source, const char* dest) {
     if (have_time) plat_set_ftime(out, &when);
     if (plat_close(out) < 0) fio_fail(dst, "Copy", "Cannot close");
   } else if (copied == 0) {
-    plat_replace_abort(&rep);
+    plat_replace_remove(&rep);  // an empty source leaves no destination
   } else {
     if (have_time) plat_set_ftime(out, &when);
     int rc = plat_replace_commit(&rep);
@@ -92,8 +92,7 @@ int32_t Copy(const char* source, const char* dest) {
     }
   }
   if (plat_close(in) < 0) fio_fail(src, "Copy", "Cannot close");
-  // An empty source leaves no destination.
-  if (copied == 0) plat_delete(dst);
+  if (shared && copied == 0) plat_delete(dst);
   return static_cast<int32_t>(copied > 0x7FFFFFFF ? 0x7FFFFFFF : copied);
 }
 

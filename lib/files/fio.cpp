@@ -119,8 +119,7 @@ void close_slot(FileSlot* s) {
     PlatReplace* rep = &g_replace[s - fio_slot_table];
     s->replacing = 0;
     if (empty) {
-      plat_replace_abort(rep);
-      plat_delete(s->name.c_str());
+      plat_replace_remove(rep);
       return;
     }
     int rc = plat_replace_commit(rep);
@@ -133,7 +132,7 @@ void close_slot(FileSlot* s) {
     }
     return;
   }
-  if (empty) plat_delete(s->name.c_str());
+  if (empty) plat_delete_open_file(h);
   if (s->written) plat_fsync(h);
   s->written = 0;
   plat_close(h);

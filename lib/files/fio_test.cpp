@@ -92,6 +92,25 @@ TEST_F(FioOpen, OutputReplacesTheNamedFileAtCloseUnlessShared) {
   EXPECT_EQ(slurp("LIST.TXT"), "\x1a");
 }
 
+// The program may change directory while files are open: Close finishes
+// the files it opened, not whatever the names mean now.
+TEST_F(FioOpen, CloseAfterAChangeOfDirectoryFinishesTheOpenedFiles) {
+  std::filesystem::create_directory("SUB");
+  spit("OUT.TXT", "old");
+  spit("EMPTY.DAT", "");
+  spit("SUB/OUT.TXT", "sub");
+  spit("SUB/EMPTY.DAT", "keep me");
+  Open("OUT.TXT", FIO_OUTPUT);
+  Open("EMPTY.DAT", FIO_INPUT);
+  ASSERT_EQ(plat_chdir("SUB"), 0);
+  Close(-1);
+  ASSERT_EQ(plat_chdir(".."), 0);
+  EXPECT_EQ(slurp("OUT.TXT"), "\x1a");
+  EXPECT_FALSE(exists("EMPTY.DAT"));
+  EXPECT_EQ(slurp("SUB/OUT.TXT"), "sub");
+  EXPECT_EQ(slurp("SUB/EMPTY.DAT"), "keep me");
+}
+
 TEST_F(FioOpen, SlotsAreReusedByNameThenNeverUsedThenAny) {
   int16_t a = Open("A.TXT", FIO_OUTPUT);
   int16_t b = Open("B.TXT", FIO_OUTPUT);

@@ -718,7 +718,12 @@ int plat_replace_begin(const char* dos_target, PlatReplace* r) {
     if ((tst.st_mode & S_IWUSR) == 0 || access(n.host.c_str(), W_OK) != 0) return -EACCES;
   }
   // Absolute, so that a change of directory before the commit does not
-  // move the target.
+  // move the target; a symbolic link is replaced at the file it names.
+  struct stat lst;
+  if (lstat(n.host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    std::string real = canonical(n.host);
+    if (!real.empty()) n.host = real;
+  }
   if (n.host.empty() || n.host[0] != '/') n.host = cwd_host() + "/" + n.host;
   std::string dir = n.host.substr(0, n.host.find_last_of('/'));
   if (dir.empty()) dir = "/";

@@ -237,6 +237,19 @@ TEST_F(DosFile, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
   for (auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1);  // no temporary file left behind
 
+  // A link is replaced at the file it names and stays a link.
+  fs::create_symlink("LIST.LST", "LINK.LST");
+  h = plat_replace_begin("LINK.LST", &r);
+  ASSERT_GE(h, 0);
+  plat_write(h, "via", 3);
+  ASSERT_EQ(plat_replace_commit(&r), 0);
+  EXPECT_TRUE(fs::is_symlink("LINK.LST"));
+  EXPECT_EQ(slurp("LIST.LST"), "via");
+  fs::remove("LINK.LST");
+  h = plat_replace_begin("LIST.LST", &r);
+  plat_write(h, "new", 3);
+  ASSERT_EQ(plat_replace_commit(&r), 0);
+
   // A host device is written through, never renamed over.
   setenv("QOB_DRIVE_D", "/dev", 1);
   h = plat_replace_begin("D:\\NULL", &r);

@@ -148,6 +148,11 @@ TEST_F(FioXfer, WritesThatCannotLandAreReported) {
   EXPECT_EQ(fails([&] { Put(n, 1); }), "Insufficient disk space");
   EXPECT_EQ(fio_test_dialogs.back().retry, 0);
   Close(n);
+  // Shared: a full disk is no lock conflict and is not retried.
+  n = Open("*D:\\FULL", FIO_BINARY);
+  EXPECT_EQ(fails([&] { Write(n, 0, 4, "full"); }), "Insufficient disk space");
+  EXPECT_EQ(fio_test_dialogs.size(), 3u);
+  Close(n);
 }
 
 TEST_F(FioXfer, LineinputSplitsEveryKindOfLineEnd) {

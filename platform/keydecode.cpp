@@ -151,8 +151,8 @@ int csi_key(const unsigned char* s, size_t len, bool final, size_t* used) {
     } else if (c == ';') {
       count++;
       digits = false;
-    } else if (c >= 0x3C && c <= 0x3F) {
-      odd = true;  // private parameters: mouse reports, replies
+    } else if (c == ':' || (c >= 0x3C && c <= 0x3F)) {
+      odd = true;  // sub-parameters, private parameters: mouse reports, replies
     } else if (c == '$' && !odd) {
       break;  // rxvt ends shifted keys with '$'
     } else if (c >= 0x20 && c <= 0x2F) {
@@ -197,9 +197,11 @@ int csi_key(const unsigned char* s, size_t len, bool final, size_t* used) {
 
 // ESC O ... : single shift 3 (application cursor keys, F1-F4, keypad).
 int ss3_key(const unsigned char* s, size_t len, bool final, size_t* used) {
+  // Some terminals put the xterm modifier here ("ESC O 2 P", "ESC O 1 ; 5 P").
   int mod = 0;
   size_t i = 0;
-  for (; i < len && s[i] >= '0' && s[i] <= '9'; i++) mod = mod < 100 ? mod * 10 + (s[i] - '0') : mod;
+  for (; i < len && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';'); i++)
+    mod = s[i] == ';' ? 0 : mod < 100 ? mod * 10 + (s[i] - '0') : mod;
   if (i == len) {
     if (!final) return -1;
     *used = 2 + len;

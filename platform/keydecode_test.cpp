@@ -51,6 +51,7 @@ TEST(KeyDecoder, SequencesOfTheCommonTerminals) {
        {X + 64, X + 65, X + 66, X + 67, X + 68, X + 152, X + 153}},
       {"shift-F xterm", "\x1b[1;2P\x1bO2Q\x1b[15;2~\x1b[21;2~\x1b[23;2~\x1b[24;2~",
        {X + 84, X + 85, X + 88, X + 93, X + 162, X + 163}},
+      {"modifiers after SS3", "\x1bO2P\x1bO1;5Q\x1bO5D", {X + 84, X + 95, X + 115}},
       {"ctrl-F xterm", "\x1b[1;5P\x1b[21;5~\x1b[23;5~\x1b[24;5~",
        {X + 94, X + 103, X + 172, X + 173}},
       {"alt-F xterm", "\x1b[1;3S\x1b[21;3~\x1b[23;3~\x1b[24;3~",
@@ -70,8 +71,9 @@ TEST(KeyDecoder, SequencesOfTheCommonTerminals) {
       {"ESC then a function key gives alt", "\x1b\x1bOP\x1b\x1b[24~\x1b\x1b[15;2~",
        {X + 104, X + 183, X + 108}},
       {"ESC then other keys stays ESC", "\x1b\x1b[A\x1bx\x1b\x1b", {27, X + 72, 27, 'x', 27, 27}},
-      {"unknown sequences swallowed whole", "\x1b[99~a\x1b[?1;2cb\x1b[<0;3;4Mc\x1bO5zd\x1b[1;5E",
-       {'a', 'b', 'c', 'd'}},
+      {"unknown sequences swallowed whole", "\x1b[99~a\x1b[?1;2cb\x1b[<0;3;4Mc\x1bO5zd\x1b[1;5E"
+       "\x1b[97:65;5ue",
+       {'a', 'b', 'c', 'd', 'e'}},
       {"keypad application mode", "\x1bOM\x1bOp\x1bOy\x1bOk", {13, '0', '9', '+'}},
       {"broken sequence does not eat the next key", "\x1b[1;\x1b[B", {X + 80}},
   };

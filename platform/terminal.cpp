@@ -325,7 +325,12 @@ void plat_term_assume_shown() {
 void plat_term_stop() {
   if (!g_active || !g_raw) return;
   save_pending_input();
-  std::string out = kRestore;
+  std::string out;
+  // A hidden cursor comes back at the start of the bottom row, so that
+  // what follows does not land in the middle of the screen.
+  if (plat_cursor_state().row >= PLAT_ROWS && !g_too_small) out += "\033[25;1H";
+  g_at_row = g_at_col = -1;
+  out += kRestore;
   if (g_block >= 0) out += g_shape_reset;  // the terminal's own cursor again
   g_block = -1;
   write_all(out);

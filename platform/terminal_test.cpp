@@ -70,6 +70,7 @@ TEST(Terminal, DrawsCp437AndDecodesKeysInTmux) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   setenv("LC_ALL", "C.UTF-8", 1);
   unsetenv("QOB_CONSOLE");
+  unsetenv("TMUX");  // also when the tests themselves run inside tmux
   Tmux t;
   t.tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t",
           std::string(QOB_BIN_DIR) + "/plat_keyecho"});

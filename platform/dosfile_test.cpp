@@ -53,6 +53,16 @@ class DosFile : public ::testing::Test {
     g_crit_calls = 0;
     g_crit_answer = PLAT_CRIT_ABORT;
   }
+  // Drive D: holds links to the host's /dev/full and /dev/null, so device
+  // writes are exercised without mapping a drive onto /dev itself (a fault in
+  // the layer must never be able to replace a real device node).
+  void map_device_drive() {
+    std::string devs = dir + "/devs";
+    fs::create_directory(devs);
+    fs::create_symlink("/dev/full", devs + "/FULL");
+    fs::create_symlink("/dev/null", devs + "/NULL");
+    setenv("QOB_DRIVE_D", devs.c_str(), 1);
+  }
   void TearDown() override {
     plat_set_critical_handler(nullptr);
     fs::current_path(old_cwd);
@@ -80,7 +90,7 @@ TEST(DosFileClass, HostErrorsSortIntoTheMessageClasses) {
 
 TEST_F(DosFile, RealFailuresComeBackInTheirClass) {
   spit("THERE.DAT", "x");
-  setenv("QOB_DRIVE_D", "/dev", 1);
+  map_device_drive();
   EXPECT_EQ(plat_file_class(plat_open("MISSING.DAT", PLAT_O_READ)), PLAT_ERR_NOT_FOUND);
   EXPECT_EQ(plat_file_class(plat_open("C:\\NODIR\\X.DAT", PLAT_O_RDWR | PLAT_O_CREATE)),
             PLAT_ERR_NOT_FOUND);
@@ -251,12 +261,12 @@ TEST_F(DosFile, ReplaceKeepsTheOldFileUntilTheNewOneIsComplete) {
   ASSERT_EQ(plat_replace_commit(&r), 0);
 
   // A host device is written through, never renamed over.
-  setenv("QOB_DRIVE_D", "/dev", 1);
+  map_device_drive();
   h = plat_replace_begin("D:\\NULL", &r);
   ASSERT_GE(h, 0);
   EXPECT_EQ(plat_write(h, "x", 1), 1);
   EXPECT_EQ(plat_replace_commit(&r), 0);
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_character_file(dir + "/devs/NULL"));  // still the link to the device
   EXPECT_EQ(plat_file_class(plat_replace_begin("C:\\", &r)), PLAT_ERR_ACCESS);
   chmod("LIST.LST", 0444);
   EXPECT_EQ(plat_file_class(plat_replace_begin("LIST.LST", &r)), PLAT_ERR_ACCESS);

@@ -44,7 +44,7 @@ TEST_F(FioCopy, CopyOfAnEmptyFileLeavesNoDestination) {
   EXPECT_EQ(fio_test_dialogs.back().operation, "Copy");
   EXPECT_EQ(fio_test_dialogs.back().name, "MISSING.DAT");
   EXPECT_EQ(fails([] { Copy("EMPTY.DAT", "C:\\NODIR\\X.DAT"); }), "Cannot create");
-  setenv("QOB_DRIVE_D", "/dev", 1);
+  map_device_drive();
   spit("ONE.DAT", "1");
   EXPECT_EQ(fails([] { Copy("ONE.DAT", "D:\\FULL"); }), "Insufficient disk space");
 }

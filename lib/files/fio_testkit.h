@@ -58,6 +58,16 @@ class FioTest : public ::testing::Test {
     Close(-1);
     for (int i = 0; i < FIO_SLOTS; i++) fio_slots_init(static_cast<int16_t>(i));
   }
+  // Drive D: holds links to the host's /dev/full and /dev/null, so device
+  // writes are exercised without mapping a drive onto /dev itself (a fault in
+  // the layer must never be able to replace a real device node).
+  void map_device_drive() {
+    std::string devs = dir + "/devs";
+    std::filesystem::create_directory(devs);
+    std::filesystem::create_symlink("/dev/full", devs + "/FULL");
+    std::filesystem::create_symlink("/dev/null", devs + "/NULL");
+    setenv("QOB_DRIVE_D", devs.c_str(), 1);
+  }
   void TearDown() override {
     fio_test_on_retry = nullptr;
     try {

@@ -139,7 +139,7 @@ TEST_F(FioXfer, BinaryReadAndWriteAtByteOffsets) {
 }
 
 TEST_F(FioXfer, WritesThatCannotLandAreReported) {
-  setenv("QOB_DRIVE_D", "/dev", 1);
+  map_device_drive();
   int16_t n = Open("D:\\FULL", FIO_BINARY);
   EXPECT_EQ(fails([&] { Write(n, 0, 4, "full"); }), "Insufficient disk space");
   Close(n);

@@ -8,6 +8,7 @@
 
 #include "lib/files/fio.h"
 #include "lib/screen/err.h"
+#include "lib/screen/txt.h"
 #include "platform/dosfile.h"
 #include "services/startup.h"
 
@@ -18,9 +19,10 @@ int cat_stop_count = 0;
 
 namespace {
 
-std::vector<char> table_block;  // all table strings, NUL-ended
+// All table strings, NUL-ended, in one far block.
+char* table_block = nullptr;
+size_t table_size = 0;
 size_t table_used = 0;
-std::vector<char> stop_block;
 
 // Section names in the order of precedence: a header naming several takes
 // the last one of this list.
@@ -67,8 +69,8 @@ bool starts_nocase(const char* s, const char* prefix) {
 // Copies at most width characters into the block; returns the copy.
 const char* keep(const char* s, size_t len, size_t width) {
   if (len > width) len = width;
-  if (table_used + len + 1 > table_block.size()) return "";  // cannot happen: sized from the text
-  char* out = table_block.data() + table_used;
+  if (table_used + len + 1 > table_size) return "";  // cannot happen: sized from the text
+  char* out = table_block + table_used;
   std::memcpy(out, s, len);
   out[len] = '\0';
   table_used += len + 1;
@@ -119,16 +121,27 @@ void take_entry(const SectionShape& sec, const char* line) {
 void cat_free_tables() {
   for (CodeTable& t : cat_tables) t.count = 0;
   cat_paperback_code = "";
-  table_block.clear();
-  table_block.shrink_to_fit();
-  table_used = 0;
+  mem_free_far(table_block);
+  table_block = nullptr;
+  table_size = table_used = 0;
 }
 
 void cat_parse_table_text(const char* text, size_t len) {
   cat_free_tables();
   // Every kept part is no longer than its line; a line gives at most three
   // NULs, and a language's blank code one more.
-  table_block.assign(len * 2 + 16, '\0');
+  // What an entry keeps (its parts, cut, and a NUL each) is never longer
+  // than its line with the line end; one more byte covers a last line
+  // without a line end.
+  if (len > 0xFFF0) err_system("Memory allocation for table file", "", "File too large");
+  table_size = len + 1;
+  table_block = static_cast<char*>(mem_alloc_far(static_cast<uint16_t>(table_size)));
+  if (!table_block) {
+    char size[24];
+    std::snprintf(size, sizeof size, "%li", static_cast<long>(len));
+    err_system("Memory allocation for table file", size, "Out of memory");
+  }
+  std::memset(table_block, 0, table_size);
   const SectionShape* section = nullptr;
   std::vector<char> line;
   size_t pos = 0;
@@ -155,37 +168,61 @@ void cat_parse_table_text(const char* text, size_t len) {
 }
 
 void cat_free_stop_words() {
-  stop_block.clear();
-  stop_block.shrink_to_fit();
+  mem_free_far(cat_stop_words);
   cat_stop_words = nullptr;
   cat_stop_count = 0;
 }
 
-void cat_parse_stop_text(const char* text, size_t len) {
-  cat_free_stop_words();
-  stop_block.reserve(len * 2 + 2);
-  // Every byte is looked at, the last one too: a file without a final line
-  // end keeps the last letter of its last word.
+namespace {
+
+// Walks the words of a stop file: runs of bytes above blank, cut every 15
+// characters. Every byte is looked at, the last one too: a file without a
+// final line end keeps the last letter of its last word. With out null only
+// counts; returns the bytes the words need (NUL after each, one at the end).
+size_t stop_words_walk(const char* text, size_t len, char* out, int* count) {
+  size_t need = 0;
+  *count = 0;
   size_t i = 0;
   while (i < len) {
     while (i < len && static_cast<unsigned char>(text[i]) <= ' ') ++i;
     size_t run = 0;
     while (i < len && static_cast<unsigned char>(text[i]) > ' ') {
       if (run == 15) {
-        stop_block.push_back('\0');
-        ++cat_stop_count;
+        if (out) out[need] = '\0';
+        ++need;
+        ++*count;
         run = 0;
       }
-      stop_block.push_back(text[i++]);
+      if (out) out[need] = text[i];
+      ++need;
+      ++i;
       ++run;
     }
     if (run > 0) {
-      stop_block.push_back('\0');
-      ++cat_stop_count;
+      if (out) out[need] = '\0';
+      ++need;
+      ++*count;
     }
   }
-  stop_block.push_back('\0');
-  cat_stop_words = stop_block.data();
+  if (out) out[need] = '\0';
+  return need + 1;
+}
+
+}  // namespace
+
+void cat_parse_stop_text(const char* text, size_t len) {
+  cat_free_stop_words();
+  int count = 0;
+  size_t need = stop_words_walk(text, len, nullptr, &count);
+  if (need > 0xFFF0) err_system("Memory allocation for stop file", "", "File too large");
+  cat_stop_words = static_cast<char*>(mem_alloc_far(static_cast<uint16_t>(need)));
+  if (!cat_stop_words) {
+    char size[24];
+    std::snprintf(size, sizeof size, "%li", static_cast<long>(len));
+    err_system("Memory allocation for stop file", size, "Out of memory");
+  }
+  std::memset(cat_stop_words, 0, need);
+  stop_words_walk(text, len, cat_stop_words, &cat_stop_count);
 }
 
 int cat_is_stop_word(const char* word, size_t len) {

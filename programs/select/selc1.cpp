@@ -132,7 +132,7 @@ void draw_labels() {
     if (r == 14 && type != '4') break;
     const char* l = labels[r];
     if (r == 3) l = type == '2' ? "Platforms:" : type == '4' ? "Formats:" : "Bindings:";
-    vid_printf_at(r + 2, 23 - (int)strlen(l), "%s", l);
+    vid_printf_at(r + 2, 24 - (int)strlen(l), "%s", l);
   }
   vid_drop_window();
   std::string keys = key("") + " " + arrows() + " highlight - " + key("ENTER") + " selects.     " +
@@ -163,7 +163,7 @@ void show_mark_rows(const MarkList& m, int top, int visible) {
       vid_clear_to_col(60);
       continue;
     }
-    vid_printf(" %c %s", m.marks[e] == CRIT_MARK ? '*' : ' ', m.rows[e].c_str());
+    vid_printf(" %c  %s", m.marks[e] == CRIT_MARK ? '*' : ' ', m.rows[e].c_str());
     vid_clear_to_col(60);
   }
 }
@@ -236,7 +236,7 @@ std::vector<std::string> table_rows(const std::vector<CritCode>& t, int width, s
   std::vector<std::string> rows;
   char buf[96];
   for (size_t i = 0; i < t.size() && i < limit; i++) {
-    snprintf(buf, sizeof buf, "   %-*.*s  %s", width, width, t[i].abbr.c_str(), t[i].desc.c_str());
+    snprintf(buf, sizeof buf, "%-*.*s  %s", width, width, t[i].abbr.c_str(), t[i].desc.c_str());
     rows.push_back(buf);
   }
   return rows;
@@ -283,10 +283,10 @@ void languages_screen() {
   char marks[51] = {0};
   memcpy(marks, A.languages, 50);
   std::vector<std::string> rows;
-  for (size_t i = 0; i < t.size() && i < 50; i++) rows.push_back("   " + t[i].desc);
+  for (size_t i = 0; i < t.size() && i < 50; i++) rows.push_back(t[i].desc);
   int nl = (int)rows.size();
   if (type != '4') {
-    rows.push_back("   other");
+    rows.push_back("other");
     marks[nl] = A.other_language;
   }
   MarkList m{" Mark one or more languages using F5.", t.empty() ? "" : t[0].desc, rows, marks, 0, nl,
@@ -304,13 +304,13 @@ void classes_screen() {
   std::vector<std::string> rows;
   std::vector<int> index;
   if (type == '4') {
-    for (const char* s : {"Fiction", "Nonfiction", "Biography", "Easy"}) rows.push_back(std::string("   ") + s);
+    for (const char* s : {"Fiction", "Nonfiction", "Biography", "Easy"}) rows.push_back(s);
     for (int i = 0; i < 4; i++) index.push_back(i);
   } else {
     const char* mask = crit_class_mask(type);
     for (int i = 0; i < 9; i++)
       if (mask[i] == '*') {
-        rows.push_back(std::string("   ") + crit_class_names[i]);
+        rows.push_back(crit_class_names[i]);
         index.push_back(i);
       }
   }
@@ -329,7 +329,7 @@ void classes_screen() {
 
 void core_screen() {
   char marks[2] = {A.core == 'C' ? (char)0 : CRIT_MARK, A.core == 'C' ? CRIT_MARK : (char)0};
-  MarkList m{" Mark one using F5.", "all", {"   all titles", "   core titles only"}, marks, 0, 2, false};
+  MarkList m{" Mark one using F5.", "all", {"all titles", "core titles only"}, marks, 0, 2, false};
   // F5 switches between the two rows.
   vid_open_window(2, 23, 25, 78, 7);
   vid_printf_at(0, 0, "%s\n (No entry specifies \"all\")\n", m.heading);
@@ -339,7 +339,7 @@ void core_screen() {
   bool core = marks[1] != 0, ok = false;
   for (;;) {
     for (int i = 0; i < 2; i++)
-      vid_printf_at(3 + i, 0, " %c %s", (i == 1) == core ? '*' : ' ', m.rows[(size_t)i].c_str());
+      vid_printf_at(3 + i, 0, " %c  %s", (i == 1) == core ? '*' : ' ', m.rows[(size_t)i].c_str());
     vid_paint_rect(3 + cur, 3 + cur, 3, 50, role(VID_ROLE_HIGHLIGHT));
     int k = catch_key(3 + cur, 52, "AcoI*XCETUDHNPQ5s5");
     vid_paint_rect(3 + cur, 3 + cur, 3, 50, 7);

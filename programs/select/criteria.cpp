@@ -143,6 +143,29 @@ bool crit_complete_dewey(const char* typed, bool thru_column, char out[8]) {
   return true;
 }
 
+void crit_pack_entries(char* first, int size) {
+  char packed[10][64];
+  memset(packed, 0, sizeof packed);
+  int k = 0;
+  for (int i = 0; i < 10; i++)
+    if (!crit_empty(first + i * size)) memcpy(packed[k++], first + i * size, (size_t)size);
+  for (int i = 0; i < 10; i++) memcpy(first + i * size, packed[i], (size_t)size);
+}
+
+void crit_pack_dewey(char dewey[10][4][8]) {
+  for (int side = 0; side < 2; side++) {
+    char packed[10][2][8];
+    memset(packed, 0, sizeof packed);
+    int k = 0;
+    for (int i = 0; i < 10; i++)
+      if (!crit_empty(dewey[i][side * 2]) || !crit_empty(dewey[i][side * 2 + 1])) {
+        memcpy(packed[k], &dewey[i][side * 2], 16);
+        k++;
+      }
+    for (int i = 0; i < 10; i++) memcpy(&dewey[i][side * 2], packed[i], 16);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Normalisation
 // ---------------------------------------------------------------------------

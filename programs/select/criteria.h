@@ -166,6 +166,13 @@ int crit_complete_pages(long typed, bool largest, long* pages);
 // when refused ("000.000 thru 999.999"). An empty entry gives "".
 bool crit_complete_dewey(const char* typed, bool thru_column, char out[8]);
 
+// Packs the non-empty entries of an array of ten fields of `size` bytes to
+// the front, in their order; the rest become all NUL.
+void crit_pack_entries(char* first, int size);
+// Packs the include rows with a bound, then the exclude rows, each side by
+// itself (from and thru move together).
+void crit_pack_dewey(char dewey[10][4][8]);
+
 // ---------------------------------------------------------------------------
 // Normalisation: block B from block A
 // ---------------------------------------------------------------------------

@@ -131,6 +131,31 @@ TEST(CriteriaNormalize, RangeCompletionAndTrailingZeroCut) {
   }
 }
 
+TEST(CriteriaEntry, EntriesAndRangesArePackedInOrder) {
+  CriteriaBlock a;
+  crit_init(&a, '1', 1995, 1, 1, 0, 0, 0);
+  const char* names[10] = {"A1", "A2", "", "A4", "A5", "A6", "A7", "A8", "A9", "A10"};
+  for (int i = 0; i < 10; i++)
+    if (names[i][0]) crit_store(a.authors[i], 15, 1, names[i], true);
+  crit_pack_entries(a.authors[0], 16);
+  const char* want[9] = {"A1", "A2", "A4", "A5", "A6", "A7", "A8", "A9", "A10"};
+  for (int i = 0; i < 9; i++) EXPECT_EQ(crit_text(a.authors[i], 16), want[i]) << i;
+  EXPECT_EQ(std::string(a.authors[9], 16), std::string(16, '\0'));
+
+  crit_store(a.dewey[3][DEW_INC_FROM], 7, 1, "500.000", false);
+  crit_store(a.dewey[5][DEW_INC_THRU], 7, 1, "100.999", false);
+  crit_store(a.dewey[7][DEW_EXC_FROM], 7, 1, "510.000", false);
+  crit_store(a.dewey[7][DEW_EXC_THRU], 7, 1, "519.999", false);
+  crit_pack_dewey(a.dewey);
+  EXPECT_EQ(field(a.dewey[0][DEW_INC_FROM], 8), "500.000");
+  EXPECT_EQ(field(a.dewey[1][DEW_INC_THRU], 8), "100.999");
+  EXPECT_TRUE(crit_empty(a.dewey[1][DEW_INC_FROM]));
+  EXPECT_EQ(field(a.dewey[0][DEW_EXC_FROM], 8), "510.000");
+  EXPECT_EQ(field(a.dewey[0][DEW_EXC_THRU], 8), "519.999");
+  for (int i = 2; i < 10; i++) EXPECT_TRUE(crit_empty(a.dewey[i][DEW_INC_FROM]) && crit_empty(a.dewey[i][DEW_INC_THRU]));
+  for (int i = 1; i < 10; i++) EXPECT_TRUE(crit_empty(a.dewey[i][DEW_EXC_FROM]));
+}
+
 // The catalog's key squeezing, with THE as the one stop word.
 void squeeze(char* key, const char* seps, bool drop) {
   static bool loaded = false;

@@ -644,12 +644,8 @@ void names_screen(int row) {
   }
   vid_close_window();
   if (!ok) return;
-  int k = 0;
-  char packed[10][50];
-  memset(packed, 0, sizeof packed);
-  for (int i = 0; i < 10; i++)
-    if (!crit_empty(work[i])) memcpy(packed[k++], work[i], (size_t)size);
-  for (int i = 0; i < 10; i++) memcpy(a_first + i * size, packed[i], (size_t)size);
+  for (int i = 0; i < 10; i++) memcpy(a_first + i * size, work[i], (size_t)size);
+  crit_pack_entries(a_first, size);
   show_row(row);
 }
 
@@ -744,21 +740,8 @@ void dewey_screen() {
   }
   vid_close_window();
   if (!ok) return;
-  for (int side = 0; side < 2; side++) {
-    int k = 0;
-    char packed[10][2][8];
-    memset(packed, 0, sizeof packed);
-    for (int i = 0; i < 10; i++)
-      if (!crit_empty(B.dewey[i][side * 2]) || !crit_empty(B.dewey[i][side * 2 + 1])) {
-        memcpy(packed[k][0], B.dewey[i][side * 2], 8);
-        memcpy(packed[k][1], B.dewey[i][side * 2 + 1], 8);
-        k++;
-      }
-    for (int i = 0; i < 10; i++) {
-      memcpy(A.dewey[i][side * 2], packed[i][0], 8);
-      memcpy(A.dewey[i][side * 2 + 1], packed[i][1], 8);
-    }
-  }
+  crit_pack_dewey(B.dewey);
+  memcpy(A.dewey, B.dewey, sizeof A.dewey);
   show_row(11);
   show_row(12);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/files/chk.h"
 #include "services/bookcat.h"
 #include "services/codetab.h"
 
@@ -114,17 +115,14 @@ TEST(CatalogBuilder, SampleRecordsAreConsistent) {
     const TitleRecord& t = recs[i];
     SCOPED_TRACE(std::string(t.title, 50));
     EXPECT_EQ(std::memcmp(&t.misc, misc.data() + i * CAT_MISC_LEN, CAT_MISC_LEN), 0);
-    // Check characters: ISBN-10 and the vendor item number.
-    int sum = 0;
-    for (int k = 0; k < 9; ++k) sum += (t.isbn[k] - '0') * (10 - k);
-    EXPECT_EQ(t.isbn[9], "0X987654321"[sum % 11]);
-    EXPECT_TRUE(std::all_of(t.isbn, t.isbn + 9, [](char c) { return c >= '0' && c <= '9'; }));
-    // Item numbers come in three forms (the check character is not stored).
-    std::string item(t.misc.item, 6);
-    bool five_digits = std::all_of(item.begin(), item.begin() + 5, ::isdigit) &&
-                       (std::isupper(static_cast<unsigned char>(item[5])) || item[5] == ' ');
-    bool cd_form = std::isupper(static_cast<unsigned char>(item[0])) && std::isdigit(static_cast<unsigned char>(item[5]));
-    EXPECT_TRUE(five_digits || cd_form) << item;
+    // Check characters: ISBN-10 and the vendor item number, by the checks
+    // the programs apply to what users type.
+    char isbn10[10], isbn13[13], item7[7];
+    EXPECT_EQ(chk_isbn(t.isbn, isbn10, isbn13, 10), 1);
+    std::string six(t.misc.item, 6);
+    if (six[5] == ' ') six[5] = '-';
+    chk_item_number((six + "_").c_str(), item7);
+    EXPECT_EQ(std::string(item7, 6), six) << six;
     // Every title has a binding the table knows; CD-ROMs name their platform.
     bool cd = cat_is_cdrom_type(t.misc.type);
     EXPECT_TRUE(cd || cat_find_in_set(CT_BOOK_BINDING, t.misc.type) >= 0);
@@ -189,6 +187,27 @@ TEST(CatalogBuilder, OlderLayoutCutsTitleRecords) {
   EXPECT_EQ(ver.substr(0, 8), "09/01/96");
   fs::remove_all(cur);
   fs::remove_all(old);
+}
+
+// The numbers of the titles file pass the programs' own checks.
+TEST(CatalogBuilder, SampleTitlesFileNumbersCheck) {
+  std::ifstream in(QOB_SAMPLE_TITLES);
+  std::string line;
+  int isbns = 0, items = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("isbn: ", 0) == 0) {
+      char out10[10], out13[13];
+      EXPECT_EQ(chk_isbn(line.c_str() + 6, out10, out13, 13), 1) << line;
+      ++isbns;
+    } else if (line.rfind("item: ", 0) == 0) {
+      char out7[7];
+      chk_item_number(line.c_str() + 6, out7);
+      EXPECT_EQ(std::string(out7, 7), line.substr(6, 7)) << line;
+      ++items;
+    }
+  }
+  EXPECT_GE(isbns, 250);
+  EXPECT_GE(items, 250);
 }
 
 // A titles file with a wrong check character or a missing field is refused.

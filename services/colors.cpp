@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "lib/files/files.h"
+#include "lib/screen/screen.h"
+
 const uint8_t cfg_builtin_kinds[4] = {1, 2, 3, 4};
 
 const uint8_t cfg_builtin_palettes[4][CFG_ROLES] = {
@@ -41,4 +44,17 @@ void cfg_color_file_build(uint8_t file[CFG_COLOR_FILE_SIZE], int colour) {
     block[1] = cfg_builtin_kinds[i];
     memcpy(block + 2, cfg_builtin_palettes[i], CFG_ROLES);
   }
+}
+
+void cfg_load_colors() {
+  int colour = vid_detect_adapter(0);  // initialises the screen layer first
+  uint8_t file[CFG_COLOR_FILE_SIZE];
+  int16_t fn = Open(CFG_COLOR_FILE, CFG_COLOR_FILE_SIZE, file);
+  if (Get(fn, 1) < CFG_COLOR_FILE_SIZE) memset(file, 0, sizeof file);
+  if (!cfg_color_file_valid(file)) {
+    cfg_color_file_build(file, colour);
+    Put(fn, 1);
+  }
+  vid_set_roles(file + file[0] * 32 + 2);
+  Close(fn);
 }

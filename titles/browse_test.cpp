@@ -1,0 +1,343 @@
+// The list browser and leaving it, run headless on lists of the sample
+// catalog.
+#include "titles/browse.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/files/chk.h"
+#include "titles/fixture_test.h"
+
+namespace {
+
+using namespace ttl_testing;
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!inst_.create(::testing::UnitTest::GetInstance()->current_test_info()->name()))
+      GTEST_SKIP() << "sample catalog builder not built";
+    inst_.start_up();
+  }
+  void TearDown() override { inst_.destroy(); }
+
+  // A list of n catalog titles (1..n) and the given hand entries.
+  void list_of(int n, std::vector<HandEntry> hands = {}, const char* number = "1234") {
+    WorkList w;
+    w.list_number = number;
+    for (int i = 1; i <= n; i++) w.titles.push_back(i);
+    w.hands = std::move(hands);
+    write_work_list(inst_, w);
+  }
+
+  HeadlessRun run(const std::string& keys, int32_t record = 7, int changes = 0) {
+    return run_headless(inst_, keys, [=] { return browse(record, changes, '1'); });
+  }
+
+  std::vector<ListEntry> entries() { return read_entries(inst_.host("TEMP/$$$$$$$$.1")); }
+  std::vector<HandEntry> hands() { return read_hands(inst_.host("TEMP/$$$$$$$$.6")); }
+  ListHeader header() { return read_header(inst_.host("TEMP/$$$$$$$$.1")); }
+  std::string title_of(int k) {
+    const TitleRecord& t = catalog_titles(inst_)[k - 1];
+    std::string s(t.title, 20);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  static bool shows(const HeadlessRun& r, const std::string& text) {
+    for (const auto& row : r.screen)
+      if (row.find(text) != std::string::npos) return true;
+    return false;
+  }
+  // Screen row that shows entry k's item number, or -1.
+  int row_of(const HeadlessRun& r, int k) {
+    char item[8];
+    ttl_item_display(catalog_titles(inst_)[k - 1].misc.item, item);
+    std::string t = std::string(" ") + item + " ";
+    std::string title = title_of(k).substr(0, 12);
+    for (int i = 0; i < 25; i++)
+      if (r.screen[i].find(t) != std::string::npos) return i;
+    for (int i = 0; i < 25; i++)  // the title view shows no item numbers
+      if (r.screen[i].find(title) != std::string::npos) return i;
+    return -1;
+  }
+
+  static HandEntry hand(const char* title, int16_t qty, int32_t price) {
+    HandEntry h{};
+    h.quantity = qty;
+    h.price = price;
+    std::memset(h.author, ' ', sizeof h.author);
+    std::memset(h.title, ' ', sizeof h.title);
+    std::memset(h.publisher, ' ', sizeof h.publisher);
+    std::memset(h.isbn, ' ', sizeof h.isbn);
+    std::memset(h.item_number, ' ', sizeof h.item_number);
+    std::memcpy(h.title, title, std::strlen(title));
+    std::memcpy(h.author, "Hand, Added", 11);
+    return h;
+  }
+
+  Installation inst_;
+};
+
+TEST_F(BrowserTest, ViewsShowTheirHeadingsAndRows) {
+  list_of(3);
+  struct Case {
+    const char* keys;
+    const char* heading;
+    const char* help;
+  } cases[] = {
+      {"", "QOB #   auth  title", "views full title"},
+      {"{F4}", "author", "restores view"},
+      {"{A-F8}", "author", "restores view"},
+      {"{A-F8}{A-F8}", "ISBN", "restores view"},
+      {"{A-F8}{A-F8}{A-F8}", "bnd  price il  rl   qty", "views full title"},
+      {"{F4}{F4}", "bnd  price il  rl   qty", "views full title"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessRun r = run(c.keys);
+    ASSERT_EQ(r.exit_code, 99);
+    EXPECT_NE(r.screen[5].find(c.heading), std::string::npos) << r.screen[5];
+    EXPECT_TRUE(shows(r, c.help));
+    // A list of three entries sits on the first three entry rows.
+    for (int k = 1; k <= 3; k++) EXPECT_EQ(row_of(r, k), 5 + k) << k;
+    EXPECT_TRUE(shows(r, "list #  1234"));
+    EXPECT_TRUE(shows(r, "titles 3"));
+  }
+}
+
+TEST_F(BrowserTest, PagingAndScrollingAtBothEnds) {
+  list_of(40);
+  struct Case {
+    const char* keys;
+    int marked;     // entry the final F5 marks
+    int top_entry;  // entry on the first entry row afterwards (screen row 6)
+  } cases[] = {
+      // In the quantity field End and Home first move the cursor inside
+      // the text; pressed where they cannot move it, they end the entry.
+      {"{F5}", 1, 1},
+      {"{UP}{PGUP}{F5}", 1, 1},                     // nothing above entry 1
+      {"{PGDN}{F5}", 14, 2},                        // to the page's last row
+      {"{PGDN}{PGDN}{F5}", 27, 15},                 // then a page down
+      {"{END}{END}{F5}", 40, 27},
+      {"{END}{END}{DOWN}{PGDN}{F5}", 40, 27},       // nothing below the last
+      {"{END}{END}{END}{HOME}{F5}", 1, 1},
+      {"{END}{END}{PGUP}{F5}", 27, 27},             // to the page's top row
+      {"{END}{END}{PGUP}{PGUP}{F5}", 14, 14},       // then a page up
+      {"{DOWN}{DOWN}{UP}{F5}", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    list_of(40);
+    HeadlessRun r = run(c.keys);
+    ASSERT_EQ(r.exit_code, 99);
+    std::vector<ListEntry> e = entries();
+    ASSERT_EQ(e.size(), 40u);
+    for (int k = 1; k <= 40; k++) EXPECT_EQ(e[k - 1].mark, k == c.marked ? '*' : 0) << k;
+    EXPECT_EQ(row_of(r, c.top_entry), 6);
+  }
+}
+
+TEST_F(BrowserTest, EveryKeyIsOnDiskBeforeTheNext) {
+  // Two catalog titles and a hand entry without price. Each step's keys are
+  // appended to the script, the script is run on fresh work files, and the
+  // files are checked when the editor waits for the next key.
+  struct Step {
+    const char* keys;
+    int16_t qty1;
+    char mark2, prio2;
+    int16_t hand_qty;
+    int32_t hand_price;
+    char hand_mark;
+  } steps[] = {
+      {"\"5\"{ENTER}", 5, 0, 0, 1, 0, 0},            // quantity, then down
+      {"{F5}", 5, '*', 0, 1, 0, 0},              // mark entry 2
+      {"{UP}{F5}", 5, 0, 0, 1, 0, 0},            // and unmark it
+      {"{UP}{F9}", 5, 0, 'p', 1, 0, 0},          // priority
+      {"{LEFT}\"12.50\"{ENTER}", 5, 0, 'p', 1, 1250, 0},  // hand price
+      {"\"3\"{F5}", 5, 0, 'p', 3, 1250, '*'},
+  };
+  std::string script;
+  for (const Step& st : steps) {
+    script += st.keys;
+    SCOPED_TRACE(script);
+    list_of(2, {hand("Local history of the county", 1, 0)});
+    int32_t price1 = entries()[0].price, price2 = entries()[1].price;
+    HeadlessRun r = run(script);
+    ASSERT_EQ(r.exit_code, 99);
+    std::vector<ListEntry> e = entries();
+    std::vector<HandEntry> h = hands();
+    ASSERT_EQ(e.size(), 2u);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(e[0].quantity, st.qty1);
+    EXPECT_EQ(e[1].mark, st.mark2);
+    EXPECT_EQ(e[1].priority, st.prio2);
+    EXPECT_EQ(h[0].quantity, st.hand_qty);
+    EXPECT_EQ(h[0].price, st.hand_price);
+    EXPECT_EQ(h[0].mark, st.hand_mark);
+    ListHeader hd = header();
+    ListTotals stored = ttl_read_totals(&hd);
+    EXPECT_EQ(stored.titles, 3);
+    EXPECT_EQ(stored.quantity, st.qty1 + 1 + st.hand_qty);
+    EXPECT_EQ(stored.price, int64_t{st.qty1} * price1 + price2 +
+                                int64_t{st.hand_qty} * st.hand_price);
+  }
+}
+
+TEST_F(BrowserTest, PriorityAndMarksOnOneEntry) {
+  struct Case {
+    const char* keys;
+    char mark, priority;
+  } cases[] = {
+      {"{F9}", 0, 'p'},
+      {"{F9}{UP}{F9}", 0, 0},
+      {"{F5}{UP}{F9}", '*', 0},          // F9 on a marked entry does nothing
+      {"{F9}{UP}{F5}", '*', 'p'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    list_of(3);
+    HeadlessRun r = run(c.keys);
+    ASSERT_EQ(r.exit_code, 99);
+    std::vector<ListEntry> e = entries();
+    EXPECT_EQ(e[0].mark, c.mark);
+    EXPECT_EQ(e[0].priority, c.priority);
+    EXPECT_EQ(e[1].mark, 0);
+  }
+}
+
+TEST_F(BrowserTest, CardModeAndEntriesWithoutCard) {
+  struct Case {
+    const char* keys;
+    const char* shown;
+    const char* hidden;
+  } cases[] = {
+      {"{F1}", "ESC exits card.", nullptr},
+      {"{F1}{ESC}", "views full title", "ESC exits card."},       // ESC ends card mode
+      {"{F1}{PGDN}", "ESC exits card.", nullptr},                 // the next entry's card
+      {"{END}{END}{F1}", "title added by hand -- no card to display", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    list_of(2, {hand("Local history of the county", 1, 0)});
+    HeadlessRun r = run(c.keys);
+    EXPECT_EQ(r.exit_code, 99);
+    EXPECT_TRUE(shows(r, c.shown));
+    if (c.hidden) {
+      EXPECT_FALSE(shows(r, c.hidden));
+    }
+  }
+}
+
+TEST_F(BrowserTest, LeavingWithEscAndTheDialogs) {
+  struct Case {
+    const char* what;
+    int32_t record;
+    int changes;
+    const char* keys;
+    int exit_code;         // 50 + result, or 99 still in the editor
+    const char* question;  // on screen at the end, or null
+  } cases[] = {
+      {"only viewed", 7, 0, "{DOWN}{ESC}", 50, nullptr},
+      {"new list changed: question", 0, 1, "{ESC}", 99, "Cancel this list (Y/N)?"},
+      {"new list: ENTER keeps N", 0, 1, "{ESC}{ENTER}", 99, nullptr},
+      {"new list cancelled", 0, 1, "{ESC}\"Y\"{ENTER}", 50, nullptr},
+      {"existing list changed: question", 7, 0, "{F5}{ESC}", 99, "Cancel changes (Y/N)?"},
+      {"existing list: changes cancelled", 7, 0, "{F5}{ESC}\"Y\"{ENTER}", 51, nullptr},
+      {"existing list: N stays", 7, 0, "{F5}{ESC}\"N\"{ENTER}", 99, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list_of(3);
+    HeadlessRun r = run(c.keys, c.record, c.changes);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    if (c.question) {
+      EXPECT_TRUE(shows(r, c.question));
+    }
+  }
+}
+
+TEST_F(BrowserTest, SavingANewListCreatesIt) {
+  list_of(2, {hand("Local history of the county", 1, 0)}, "   -");
+  HeadlessRun r = run("{F10}\"Spring order\"{DOWN}\"For the branch\"{F10}", 0, 1);
+  ASSERT_EQ(r.exit_code, 53);
+  ListHeader h = read_header(inst_.host("LISTS/1001.LST"));
+  EXPECT_EQ(std::string(h.dir.list_number, 4), "1001");
+  EXPECT_EQ(std::string(h.dir.name, 12), "Spring order");
+  EXPECT_EQ(std::string(h.dir.notes[0], 14), "For the branch");
+  EXPECT_EQ(std::string(h.dir.created, 6), "261227");
+  EXPECT_EQ(read_entries(inst_.host("LISTS/1001.LST")).size(), 2u);
+  EXPECT_EQ(read_hands(inst_.host("LISTS/1001.ODO")).size(), 1u);
+  std::string dir = read_all(inst_.host("FILES/QOBHEAD.DAT"));
+  ASSERT_EQ(dir.size(), 2u * 4096);
+  EXPECT_EQ(dir.substr(4096 + 46, 12), "Spring order");
+  EXPECT_FALSE(fs::exists(inst_.host("TEMP/$$$$$$$$.1")));
+}
+
+TEST_F(BrowserTest, SavingAnExistingListKeepsItInTheWorkFiles) {
+  struct Case {
+    const char* keys;
+    int exit_code;
+    const char* name;
+  } cases[] = {
+      {"{F10}\"Renamed\"{F10}", 53, "Renamed"},
+      {"{F10}\"Renamed\"{ESC}", 99, ""},  // ESC in the name editor: back to the list
+      {"{F10}{F10}", 53, ""},                 // saved without a change of name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    list_of(2);
+    std::string before = read_all(inst_.host("TEMP/$$$$$$$$.1"));
+    HeadlessRun r = run(c.keys, 7, 0);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    if (!c.name[0]) {
+      EXPECT_EQ(read_all(inst_.host("TEMP/$$$$$$$$.1")), before);  // nothing written
+    }
+    ListHeader h = header();
+    std::string name(h.dir.name, 40);
+    EXPECT_EQ(name.substr(0, name.find_last_not_of(' ') + 1), c.name);
+    EXPECT_FALSE(fs::exists(inst_.host("LISTS/1001.LST")));
+  }
+}
+
+TEST_F(BrowserTest, EmptyListMenus) {
+  struct Case {
+    int32_t record;
+    int changes;
+    const char* keys;
+    int exit_code;
+    const char* text;
+  } cases[] = {
+      {0, 0, "", 99, "No titles on this list."},
+      {0, 0, "{ESC}", 50, nullptr},
+      {7, 1, "", 99, "All titles have been deleted from this list."},
+      {7, 1, "{ESC}\"Y\"{ENTER}", 51, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    list_of(0);
+    HeadlessRun r = run(c.keys, c.record, c.changes);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    if (c.text) {
+      EXPECT_TRUE(shows(r, c.text));
+    }
+  }
+}
+
+TEST_F(BrowserTest, ListOfAnotherCatalogGoesToConversion) {
+  // A stand-in conversion program records the arguments it was given.
+  fs::path conv = inst_.host("PROG/QOBCONV");
+  write_all(conv, "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\n");
+  fs::permissions(conv, fs::perms::owner_all);
+  WorkList w;
+  w.list_number = "1234";
+  w.catalog_id = "940101";
+  w.titles = {1, 2};
+  write_work_list(inst_, w);
+  HeadlessRun r = run("");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(read_all(inst_.host("args.txt")), "0|0|32|DO_CONVERT|940101|PARTIAL_ONLY|");
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Leaving the list editor: the cancel dialogs, the empty-list menus and the
+// save through the name and notes editor and list creation.
+#include <cstring>
+
+#include "lib/files/files.h"
+#include "lib/screen/screen.h"
+#include "services/card.h"
+#include "services/listdir.h"
+#include "services/startup.h"
+#include "titles/browse.h"
+
+namespace {
+
+// A yes/no entry preset with "N": only Y confirmed with ENTER is yes.
+int ask_yes(int row, int col, const char* options) {
+  ent_preset("N");
+  vid_attribute(vid_role[VID_ROLE_CURRENT_FIELD]);
+  ent_field(row, col, 1, 0, options);
+  return ent_exit_code == EK_ENTER && ent_text[0] == 'Y';
+}
+
+}  // namespace
+
+int ttl_confirm_cancel_list() {
+  int w = vid_open_window(22, 22, 25, 53, vid_role[VID_ROLE_OTHER_FIELDS]);
+  vid_printf_at(0, 0, " Cancel this list (Y/N)?  ");
+  int yes = ask_yes(0, vid_cursor_col(), "NjkFET");
+  if (w != VID_NOT_OPENED) vid_close_window();
+  return yes ? TTL_LEFT : TTL_STAY;
+}
+
+int ttl_confirm_cancel_changes() {
+  int va = vid_role[VID_ROLE_OTHER_FIELDS];
+  int w = vid_open_window(20, 23, 16, 62, vid_role[VID_ROLE_MSG_BACKGROUND]);
+  int wa = vid_attribute(-1);
+  vid_printf_at(0, 0,
+                " Changes have just been made in this list.  To\n save these changes, use "
+                "%c%cF10%c%c instead of %c%cESC%c%c.\n\n Cancel changes (Y/N)?  %c%c",
+                16, va, 16, wa, 16, va, 16, wa, 16, wa);
+  int yes = ask_yes(3, vid_cursor_col(), "NjkFET");
+  if (w != VID_NOT_OPENED) vid_close_window();
+  return yes ? TTL_CANCELLED : TTL_STAY;
+}
+
+int ttl_empty_list_menu(const char* keys) {
+  int fk = vid_role[VID_ROLE_FKEYS];
+  int wa = vid_attribute(-1);
+  int existing_changed = ttl_list_record != 0 && ttl_changes;
+  for (int r = TTL_FIRST_ROW; r <= TTL_LAST_ROW; r++) {
+    vid_locate(r, 0);
+    vid_clear_to_col(vid_cols());
+  }
+  const char* prompt;
+  int prompt_row, prompt_col;
+  if (!existing_changed) {
+    vid_printf_at(6, 27, "No titles on this list.");
+    int w = vid_open_window(11, 12, 30, 48, wa);
+    vid_printf("  %c%cF2%c%c adds a title.\n %c%cESC%c%c cancels.", 16, fk, 16, wa, 16, fk, 16,
+               wa);
+    if (w != VID_NOT_OPENED) vid_drop_window();  // the box stays on the screen
+    prompt = "F2 or ESC";
+    prompt_row = 13;
+    prompt_col = 31;
+  } else {
+    vid_printf_at(6, 17, "All titles have been deleted from this list.");
+    int w = vid_open_window(11, 13, 20, 59, wa);
+    vid_printf("  %c%cF2%c%c adds a title.\n %c%cF10%c%c saves the empty list.\n %c%cESC%c%c "
+               "cancels all changes and deletions.",
+               16, fk, 16, wa, 16, fk, 16, wa, 16, fk, 16, wa);
+    if (w != VID_NOT_OPENED) vid_drop_window();
+    prompt = "F2 or F10 or ESC";
+    prompt_row = 14;
+    prompt_col = 21;
+  }
+  for (;;) {
+    vid_printf_at(prompt_row, prompt_col, "%s:  ", prompt);
+    vid_attribute(vid_role[VID_ROLE_CURRENT_FIELD]);
+    ent_field(-1, -1, 1, 0, keys);
+    vid_attribute(wa);
+    int key = ent_exit_code;
+    if (key == EK_F2 || key == EK_ESC || (existing_changed && key == EK_F10)) {
+      for (int r = TTL_FIRST_ROW; r <= TTL_LAST_ROW; r++) {
+        vid_locate(r, 0);
+        vid_clear_to_col(vid_cols());
+      }
+      return key;
+    }
+    err_notice("%s", prompt);
+  }
+}
+
+int ttl_save_list() {
+  int how = lst_edit_name(ttl.list_file, &ttl_list_buf);
+  if (how == 0) {
+    ttl_read_header();
+    return TTL_STAY;
+  }
+  if (how == 2) ttl_changes = 1;
+  card_close_kit();
+  if (ttl.title_file > 0) Close(ttl.title_file);
+  ttl.title_file = 0;
+  ttl_close_list_files();
+  if (ttl_list_record == 0) {
+    int32_t rec = lst_create();
+    if (rec == 0) {
+      // No number was free: the list stays in the work files and on screen.
+      ttl.title_file = Open(cat_paths.booktitl, cat_title_reclen, &ttl_title_buf);
+      ttl.kit_file = card_open_kit();
+      ttl_open_list_files();
+      ttl_read_header();
+      return TTL_STAY;
+    }
+    ttl_list_record = rec;
+  }
+  return TTL_SAVED;
+}

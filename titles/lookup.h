@@ -1,0 +1,44 @@
+// Title lookup: the form, the index searches, the match browse, adding a
+// matched title, and the phrase test shared with the search engine.
+#pragma once
+
+#include <cstdint>
+
+#include "titles/browse.h"
+
+// Criteria kept between searches while the lookup runs (NUL-ended).
+struct TtlCriteria {
+  char item[7];        // normalised item number, no check character
+  char isbn[11];       // normalised ISBN-10
+  char author[16];
+  char title[51];
+  char publisher[31];
+};
+extern TtlCriteria ttl_criteria;
+
+// Book edition hooks of the lookup.
+void ttl_book_match_line(const ListEntry* match, int row);
+int ttl_book_match_card(const ListEntry* match);
+int32_t ttl_book_insert_position(const ListEntry* match);
+
+// The phrase test of a '+' title criterion: criterion is the title text
+// squeezed with ", .-" (so '+' joins the words of a phrase); every
+// ','-separated part, with '+' read as a blank and cut at a '*' that is not
+// its first character, must occur in text (len bytes) without regard to
+// case. Returns 1 when all parts occur.
+int ttl_text_has_phrases(const char* text, int len, const char* criterion);
+
+// Kit text of a title: up to 4096 bytes of BOOKKIT.DAT (binary file kit)
+// at offset, cut at the first 0x1D or else the first 0xD3. Returns the
+// length; buf holds 4097 bytes and is NUL-ended.
+int ttl_read_kit_text(int16_t kit, int32_t offset, char* buf);
+
+// The search of the lookup on the current criteria: leaves the matches in
+// work file 2 and returns their count, or -1 when ESC cancelled it. The
+// not-found flags tell whether an item number or ISBN found nothing while
+// other criteria were searched.
+int32_t ttl_search_titles(int* item_not_found, int* isbn_not_found);
+
+// The item-number comparison in the catalog's form: six characters, a blank
+// and '-' at the sixth place counting as equal.
+int ttl_item_equal(const char* a6, const char* b6);

@@ -1,0 +1,303 @@
+// The title lookup on the sample catalog: the searches themselves, then the
+// form, the match browse and adding a match, run headless from the editor.
+#include "titles/lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lib/files/files.h"
+#include "lib/screen/screen.h"
+#include "platform/platform.h"
+#include "services/codetab.h"
+#include "services/startup.h"
+#include "titles/fixture_test.h"
+
+namespace {
+
+using namespace ttl_testing;
+
+class LookupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!inst_.create(::testing::UnitTest::GetInstance()->current_test_info()->name()))
+      GTEST_SKIP() << "sample catalog builder not built";
+    inst_.start_up();
+  }
+  void TearDown() override {
+    Close(-1);
+    inst_.destroy();
+  }
+
+  std::string title_text(int32_t k) {
+    const TitleRecord& t = catalog_titles(inst_)[k - 1];
+    std::string s(t.title, 50);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+
+  // Titles matched by the criteria (in title-number order), or {-1} on ESC.
+  std::vector<std::string> search(const TtlCriteria& c, char type, int* item_nf = nullptr,
+                                  int* isbn_nf = nullptr) {
+    plat_test_reset();
+    inst_.start_up();
+    ttl_title_type = type;
+    ttl.title_file = Open(cat_paths.booktitl, cat_title_reclen, &ttl_title_buf);
+    ttl_criteria = c;
+    int a = 0, b = 0;
+    int32_t n = ttl_search_titles(&a, &b);
+    if (item_nf) *item_nf = a;
+    if (isbn_nf) *isbn_nf = b;
+    Close(ttl.title_file);
+    ttl.title_file = 0;
+    std::vector<std::string> out;
+    if (n < 0) return {"cancelled"};
+    std::vector<ListEntry> m = read_entries(inst_.host("TEMP/$$$$$$$$.2"));
+    EXPECT_EQ(static_cast<int32_t>(m.size()), n);
+    for (const ListEntry& e : m) out.push_back(title_text(e.title_number));
+    return out;
+  }
+
+  static TtlCriteria criteria(const char* title, const char* author, const char* publisher,
+                              const char* item = "", const char* isbn = "") {
+    TtlCriteria c{};
+    std::snprintf(c.title, sizeof c.title, "%s", title);
+    std::snprintf(c.author, sizeof c.author, "%s", author);
+    std::snprintf(c.publisher, sizeof c.publisher, "%s", publisher);
+    std::snprintf(c.item, sizeof c.item, "%s", item);
+    std::snprintf(c.isbn, sizeof c.isbn, "%s", isbn);
+    return c;
+  }
+
+  static bool has(const std::vector<std::string>& v, const std::string& t) {
+    return std::find(v.begin(), v.end(), t) != v.end();
+  }
+
+  Installation inst_;
+};
+
+TEST_F(LookupTest, EachSearchKindAndTheirIntersections) {
+  const std::string maisie = "Maisie and the Moonlight Parade";
+  const std::string hector = "Hector's Big Race";
+  struct Case {
+    const char* what;
+    TtlCriteria c;
+    std::vector<std::string> must;      // among the matches
+    std::vector<std::string> must_not;  // not among them
+    size_t count;                       // exact count, or 0 for "some"
+  } cases[] = {
+      // Two titles are called so, by different authors.
+      {"title word", criteria("moonlight", "", ""), {maisie}, {}, 2},
+      {"title word prefix", criteria("moonl*", "", ""), {maisie}, {}, 0},
+      {"two title words", criteria("maisie parade", "", ""), {maisie}, {}, 2},
+      {"title and author", criteria("moonlight", "gilchrist", ""), {maisie}, {}, 1},
+      {"title words of different titles", criteria("maisie wagon", "", ""), {}, {}, 0},
+      {"author prefix", criteria("", "nakamura", ""), {maisie, hector}, {}, 0},
+      {"author and title", criteria("race", "nakamura", ""), {hector}, {maisie}, 1},
+      {"publisher word", criteria("", "", "quillon"), {"The Bear Who Would Not Sleep"}, {maisie}, 0},
+      {"title and publisher", criteria("moonlight", "", "fennimore"), {maisie}, {}, 1},
+      {"title and wrong publisher", criteria("moonlight", "", "quillon"), {}, {}, 0},
+      // The catalog holds "51603-": the typed form with a blank is the same.
+      {"item number, '-' as blank", criteria("", "", "", "51603 "), {maisie}, {}, 1},
+      {"item number, other fields ignored", criteria("wagon", "", "", "51603 "), {maisie}, {}, 1},
+      {"item number without '-'", criteria("", "", "", "87779B"), {"Grandpa's Red Wagon"}, {}, 1},
+      {"ISBN", criteria("", "", "", "", "0399602542"), {maisie}, {}, 1},
+      {"phrase in the kit text", criteria("moonlight+parade", "", ""), {maisie}, {}, 2},
+      {"phrase and author", criteria("moonlight+parade", "nakamura", ""), {maisie}, {}, 1},
+      {"phrase in the wrong order", criteria("parade+moonlight", "", ""), {}, {}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<std::string> got = search(k.c, '1');
+    for (const auto& t : k.must) EXPECT_TRUE(has(got, t)) << t;
+    for (const auto& t : k.must_not) EXPECT_FALSE(has(got, t)) << t;
+    if (k.count) {
+      EXPECT_EQ(got.size(), k.count);
+    }
+    if (k.must.empty() && !k.count) {
+      EXPECT_TRUE(got.empty());
+    }
+  }
+}
+
+TEST_F(LookupTest, NotFoundNumbersFallBackToTheOtherCriteria) {
+  int item_nf = 0, isbn_nf = 0;
+  // 0306406152 is a well-formed ISBN that the sample catalog does not hold.
+  std::vector<std::string> got =
+      search(criteria("moonlight", "", "", "", "0306406152"), '1', &item_nf, &isbn_nf);
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_EQ(isbn_nf, 1);
+  EXPECT_EQ(item_nf, 0);
+  got = search(criteria("", "", "", "", "0306406152"), '1', &item_nf, &isbn_nf);
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(isbn_nf, 0);  // nothing else to search: no "but matching titles"
+}
+
+TEST_F(LookupTest, BookAndCdromListsSeeOnlyTheirTitles) {
+  const auto& cat = catalog_titles(inst_);
+  for (char type : {'1', '2'}) {
+    SCOPED_TRACE(type);
+    for (const char* word : {"living", "world", "journey"}) {
+      std::vector<std::string> got = search(criteria(word, "", ""), type);
+      std::vector<ListEntry> m = read_entries(inst_.host("TEMP/$$$$$$$$.2"));
+      for (const ListEntry& e : m)
+        EXPECT_EQ(cat_is_cdrom_type(cat[e.title_number - 1].misc.type) != 0, type == '2');
+      if (std::string(word) == "living") {
+        EXPECT_EQ(has(got, "Atlas of the Living World"), type == '2');
+      }
+    }
+  }
+}
+
+TEST(LookupPhrases, EveryPartMustOccur) {
+  const char text[] = "Maisie and the Moonlight Parade / Arthur Nakamura";
+  struct Case {
+    const char* criterion;
+    int expected;
+  } cases[] = {
+      {"MOONLIGHT+PARADE", 1}, {"PARADE+MOONLIGHT", 0}, {"MAISIE,MOONLIGHT+PARADE", 1},
+      {"MAISIE,RACE", 0},      {"MOON*", 1},            {"ARTHUR+NAKA*", 1},
+      {"", 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ttl_text_has_phrases(text, static_cast<int>(sizeof text - 1), c.criterion),
+              c.expected)
+        << c.criterion;
+}
+
+TEST(LookupItems, BlankAndDashAtTheSixthPlaceAreEqual) {
+  EXPECT_TRUE(ttl_item_equal("51603-", "51603 "));
+  EXPECT_TRUE(ttl_item_equal("51603 ", "51603-"));
+  EXPECT_TRUE(ttl_item_equal("87779B", "87779B"));
+  EXPECT_FALSE(ttl_item_equal("51603-", "51603B"));
+  EXPECT_FALSE(ttl_item_equal("51604-", "51603-"));
+}
+
+// ---------------------------------------------------------------------------
+// The lookup from the editor (F2)
+// ---------------------------------------------------------------------------
+
+class LookupScreenTest : public LookupTest {
+ protected:
+  HeadlessRun run(const std::string& keys) {
+    return run_headless(inst_, keys, [] { return browse(7, 0, '1'); });
+  }
+  static bool shows(const HeadlessRun& r, const std::string& text) {
+    for (const auto& row : r.screen)
+      if (row.find(text) != std::string::npos) return true;
+    return false;
+  }
+  void list_of(std::vector<int32_t> titles) {
+    WorkList w;
+    w.list_number = "1234";
+    w.titles = std::move(titles);
+    write_work_list(inst_, w);
+  }
+  // The title of that name whose author begins (or, with same = false,
+  // does not begin) with author.
+  int32_t number_of(const std::string& title, const std::string& author, bool same = true) {
+    const auto& cat = catalog_titles(inst_);
+    for (size_t i = 0; i < cat.size(); i++)
+      if (title_text(static_cast<int32_t>(i + 1)) == title &&
+          (std::string(cat[i].author, author.size()) == author) == same)
+        return static_cast<int32_t>(i + 1);
+    return 0;
+  }
+};
+
+TEST_F(LookupScreenTest, AddingAMatchPutsItInTitleOrder) {
+  int32_t maisie = number_of("Maisie and the Moonlight Parade", "Nakamura");
+  int32_t other = number_of("Maisie and the Moonlight Parade", "Nakamura", false);
+  ASSERT_GT(maisie, 0);
+  ASSERT_GT(other, 0);
+  int32_t before = std::min(maisie, other) == maisie ? maisie - 1 : maisie - 2;
+  ASSERT_GE(before, 1);
+  list_of({before, maisie + 1});
+  // Title, then ENTER through the other fields starts the search; one
+  // match, ENTER adds it, and the form comes back at once.
+  HeadlessRun r = run("{F2}\"moonlight\"{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}{ENTER}");
+  ASSERT_EQ(r.exit_code, 99);
+  EXPECT_TRUE(shows(r, "Enter one or more of the following:"));
+  std::vector<ListEntry> e = read_entries(inst_.host("TEMP/$$$$$$$$.1"));
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[1].title_number, maisie);
+  EXPECT_EQ(e[1].quantity, 1);
+  EXPECT_EQ(e[2].title_number, maisie + 1);
+  ListHeader h = read_header(inst_.host("TEMP/$$$$$$$$.1"));
+  ListTotals t = ttl_read_totals(&h);
+  EXPECT_EQ(t.titles, 3);
+  EXPECT_EQ(t.quantity, 3);
+  EXPECT_EQ(t.price, int64_t{e[0].price} + e[1].price + e[2].price);
+}
+
+TEST_F(LookupScreenTest, BeforeTheEditorStartsASpecificTitleList) {
+  // The specific-title selection runs the lookup on an empty work list
+  // before the editor: the form sits at the top, the list is not shown.
+  list_of({});
+  struct Case {
+    const char* keys;
+    int exit_code;  // 50 + specific-titles mode afterwards
+    size_t entries;
+  } cases[] = {
+      {"\"moonlight\"{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}{ENTER}", 51, 1},
+      {"{ESC}", 50, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    list_of({});
+    HeadlessRun r = run_headless(inst_, c.keys, [] {
+      vid_open_window(2, 23, 1, 78, vid_role[VID_ROLE_OTHER_FIELDS]);
+      std::memset(&ttl, 0, sizeof ttl);
+      ttl_title_type = '1';
+      ttl_specific_mode = 1;
+      ttl_find_titles();
+      return ttl_specific_mode;
+    });
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    std::vector<ListEntry> e = read_entries(inst_.host("TEMP/$$$$$$$$.1"));
+    EXPECT_EQ(e.size(), c.entries);
+    if (c.entries) {
+      EXPECT_EQ(e[0].title_number, number_of("Maisie and the Moonlight Parade", "Nakamura"));
+      ListHeader h = read_header(inst_.host("TEMP/$$$$$$$$.1"));
+      EXPECT_EQ(std::string(h.dir.first_title, 31), "Maisie and the Moonlight Parade");
+      EXPECT_EQ(std::string(h.dir.first_author, 8), "Nakamura");
+      EXPECT_EQ(h.dir.title_type, '1');
+    }
+  }
+}
+
+TEST_F(LookupScreenTest, FormDialogsAndMatchBrowse) {
+  int32_t maisie = number_of("Maisie and the Moonlight Parade", "Nakamura");
+  struct Case {
+    const char* what;
+    const char* keys;
+    const char* shown;
+  } cases[] = {
+      {"match browse", "{F2}{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}", "returns to search."},
+      {"card of a match", "{F2}{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}{F1}", "ESC exits card."},
+      {"already on list", "{F2}\"moonlight\"{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}{ENTER}", "already on list"},
+      {"ISBN not found", "{F2}{DOWN}{DOWN}{DOWN}\"0-306-40615-2\"{ENTER}", "ISBN not found.  If you want to add"},
+      {"ISBN not found, titles found",
+       "{F2}\"moonlight\"{DOWN}{DOWN}{DOWN}\"0-306-40615-2\"{ENTER}", "ISBN not found, but matching titles found."},
+      {"invalid item number", "{F2}{DOWN}{DOWN}{DOWN}\"12\"{ENTER}", "invalid QOB number"},
+      {"eight characters", "{F2}{DOWN}{DOWN}{DOWN}\"12345678\"{ENTER}", "invalid QOB number or ISBN"},
+      {"stop words only", "{F2}\"the\"{ENTER}", "cannot search on THE"},
+      {"ESC in the form returns to the list", "{F2}{ESC}", "views full title"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list_of({maisie});
+    HeadlessRun r = run(c.keys);
+    EXPECT_EQ(r.exit_code, 99);
+    EXPECT_TRUE(shows(r, c.shown)) << [&] {
+      std::string s;
+      for (const auto& row : r.screen) s += row + "\n";
+      return s;
+    }();
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // keep/drop clause strings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "services/listdir.h"
@@ -21,6 +22,9 @@ struct ListEntry {
   int32_t price;          // cents when listed
 };
 static_assert(sizeof(ListEntry) == LST_ENTRY_SIZE);
+static_assert(offsetof(ListEntry, quantity) == 16 && offsetof(ListEntry, priority) == 18 &&
+              offsetof(ListEntry, mark) == 19 && offsetof(ListEntry, item_number) == 20 &&
+              offsetof(ListEntry, flags) == 26 && offsetof(ListEntry, price) == 28);
 
 constexpr int16_t ENTRY_PAPERBACK = 1;
 constexpr int16_t ENTRY_CDROM = 2;
@@ -41,6 +45,10 @@ struct HandEntry {
   char reserved123[5];
 };
 static_assert(sizeof(HandEntry) == LST_HAND_SIZE);
+static_assert(offsetof(HandEntry, quantity) == 12 && offsetof(HandEntry, mark) == 15 &&
+              offsetof(HandEntry, item_number) == 16 && offsetof(HandEntry, price) == 24 &&
+              offsetof(HandEntry, author) == 28 && offsetof(HandEntry, title) == 48 &&
+              offsetof(HandEntry, publisher) == 98 && offsetof(HandEntry, isbn) == 113);
 
 // Audiovisual catalog entry.
 struct AvListEntry {
@@ -54,6 +62,10 @@ struct AvListEntry {
   int32_t price;
 };
 static_assert(sizeof(AvListEntry) == LST_ENTRY_SIZE);
+// The browser works on both entry forms through the same quantity and mark.
+static_assert(offsetof(AvListEntry, quantity) == offsetof(ListEntry, quantity) &&
+              offsetof(AvListEntry, mark) == offsetof(ListEntry, mark) &&
+              offsetof(AvListEntry, title_offset) == 24 && offsetof(AvListEntry, price) == 28);
 
 // Audiovisual hand entry.
 struct AvHandEntry {
@@ -69,6 +81,10 @@ struct AvHandEntry {
   char reserved113[15];
 };
 static_assert(sizeof(AvHandEntry) == LST_HAND_SIZE);
+static_assert(offsetof(AvHandEntry, quantity) == offsetof(HandEntry, quantity) &&
+              offsetof(AvHandEntry, mark) == offsetof(HandEntry, mark) &&
+              offsetof(AvHandEntry, price) == offsetof(HandEntry, price) &&
+              offsetof(AvHandEntry, publisher) == 98);
 
 // The current-entry view of a hand entry: title number and sort keys -1,
 // quantity, priority, mark, item number and price from the hand entry.

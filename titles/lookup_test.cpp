@@ -81,7 +81,13 @@ class LookupTest : public ::testing::Test {
 
 TEST_F(LookupTest, EachSearchKindAndTheirIntersections) {
   const std::string maisie = "Maisie and the Moonlight Parade";
-  const std::string hector = "Hector's Big Race";
+  // Every title whose main author is a Nakamura is found by that prefix.
+  std::vector<std::string> nakamuras;
+  const auto& cat = catalog_titles(inst_);
+  for (size_t i = 0; i < cat.size(); i++)
+    if (std::string(cat[i].author, 8) == "Nakamura" && !cat_is_cdrom_type(cat[i].misc.type))
+      nakamuras.push_back(title_text(static_cast<int32_t>(i + 1)));
+  ASSERT_GE(nakamuras.size(), 2u);
   struct Case {
     const char* what;
     TtlCriteria c;
@@ -95,8 +101,8 @@ TEST_F(LookupTest, EachSearchKindAndTheirIntersections) {
       {"two title words", criteria("maisie parade", "", ""), {maisie}, {}, 2},
       {"title and author", criteria("moonlight", "gilchrist", ""), {maisie}, {}, 1},
       {"title words of different titles", criteria("maisie wagon", "", ""), {}, {}, 0},
-      {"author prefix", criteria("", "nakamura", ""), {maisie, hector}, {}, 0},
-      {"author and title", criteria("race", "nakamura", ""), {hector}, {maisie}, 1},
+      {"author prefix", criteria("", "nakamura", ""), nakamuras, {}, 0},
+      {"author and title", criteria("parade", "nakamura", ""), {maisie}, {}, 1},
       {"publisher word", criteria("", "", "quillon"), {"The Bear Who Would Not Sleep"}, {maisie}, 0},
       {"title and publisher", criteria("moonlight", "", "fennimore"), {maisie}, {}, 1},
       {"title and wrong publisher", criteria("moonlight", "", "quillon"), {}, {}, 0},

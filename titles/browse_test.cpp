@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/files/chk.h"
+#include "services/codetab.h"
 #include "titles/fixture_test.h"
 
 namespace {
@@ -182,7 +183,54 @@ TEST_F(BrowserTest, EveryKeyIsOnDiskBeforeTheNext) {
     EXPECT_EQ(stored.quantity, st.qty1 + 1 + st.hand_qty);
     EXPECT_EQ(stored.price, int64_t{st.qty1} * price1 + price2 +
                                 int64_t{st.hand_qty} * st.hand_price);
+    ListTotals recount = ttl_totals_of(e.data(), 2, h.data(), 1);
+    EXPECT_EQ(stored.flag_titles, recount.flag_titles);
+    EXPECT_EQ(stored.flag_qty, recount.flag_qty);
   }
+}
+
+TEST_F(BrowserTest, LeftReachesThePriceOnlyOnHandEntriesWithAPriceColumn) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    int16_t qty1, hand_qty;
+    int32_t hand_price;
+  } cases[] = {
+      {"catalog entry: Left stays in the quantity", "{LEFT}\"7\"{ENTER}", 7, 1, 500},
+      {"hand entry, view G", "{DOWN}{LEFT}\"9.99\"{ENTER}", 1, 1, 999},
+      {"hand entry, view P", "{A-F8}{A-F8}{DOWN}{LEFT}\"9.99\"{ENTER}", 1, 1, 999},
+      {"hand entry, view T: no price field", "{F4}{DOWN}{LEFT}\"4\"{ENTER}", 1, 4, 500},
+      {"back from the price with TAB", "{DOWN}{LEFT}{TAB}\"2\"{ENTER}", 1, 2, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list_of(1, {hand("Local history of the county", 1, 500)});
+    HeadlessRun r = run(c.keys);
+    ASSERT_EQ(r.exit_code, 99);
+    EXPECT_EQ(entries()[0].quantity, c.qty1);
+    EXPECT_EQ(hands()[0].quantity, c.hand_qty);
+    EXPECT_EQ(hands()[0].price, c.hand_price);
+  }
+}
+
+TEST_F(BrowserTest, CdromListColumns) {
+  // The CD-ROM titles of the sample catalog.
+  std::vector<int32_t> cds;
+  const auto& cat = catalog_titles(inst_);
+  for (size_t i = 0; i < cat.size() && cds.size() < 3; i++)
+    if (cat_is_cdrom_type(cat[i].misc.type)) cds.push_back(static_cast<int32_t>(i + 1));
+  ASSERT_EQ(cds.size(), 3u);
+  WorkList w;
+  w.title_type = '2';
+  w.list_number = "1234";
+  w.titles = cds;
+  write_work_list(inst_, w);
+  HeadlessRun r = run_headless(inst_, "", [] { return browse(7, 0, '2'); });
+  ASSERT_EQ(r.exit_code, 99);
+  EXPECT_NE(r.screen[5].find("QOB #   platform  title"), std::string::npos) << r.screen[5];
+  EXPECT_NE(r.screen[5].find("yr  price il   qty"), std::string::npos) << r.screen[5];
+  EXPECT_TRUE(shows(r, "explains platforms"));
+  for (int k = 0; k < 3; k++) EXPECT_EQ(row_of(r, cds[k]), 6 + k);
 }
 
 TEST_F(BrowserTest, PriorityAndMarksOnOneEntry) {

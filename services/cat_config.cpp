@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/screen/txt.h"
 #include "services/startup.h"
 
 DeviceConfig cfg_device;
@@ -57,19 +58,6 @@ void copy_text(char* dst, size_t size, const char* src, size_t n) {
   dst[len] = 0;
 }
 
-void trim(char* s) {
-  size_t len = strlen(s);
-  while (len > 0 && (s[len - 1] == ' ' || s[len - 1] == '\t')) s[--len] = 0;
-  size_t start = 0;
-  while (s[start] == ' ' || s[start] == '\t') ++start;
-  memmove(s, s + start, len - start + 1);
-}
-
-void upper(char* s) {
-  for (; *s; ++s)
-    if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
-}
-
 // A decimal integer as the C run time reads it (blanks, sign, digits),
 // clamped to lo..hi instead of overflowing.
 long parse_long(const char* s, long lo, long hi) {
@@ -104,8 +92,8 @@ void cfg_take_device_line(DeviceConfig* cfg, int* logical, const char* line) {
 
   char v[48];
   copy_text(v, sizeof v, line, 40);
-  trim(v);
-  if (n != 19) upper(v);
+  txt_trim(v);
+  if (n != 19) txt_upper(v);
   if (n >= 3 && n <= 8) {
     size_t len = strlen(v);
     if (len > 0 && v[len - 1] != '\\' && v[len - 1] != ':') {
@@ -142,11 +130,11 @@ void cfg_take_device_line(DeviceConfig* cfg, int* logical, const char* line) {
     case 18: cfg->block_size = static_cast<int16_t>(parse_long(v, LONG_MIN, LONG_MAX) == 128 ? 128 : 1024); return;
     case 19:
       copy_text(cfg->currency_name, sizeof cfg->currency_name, v, 10);
-      trim(cfg->currency_name);
+      txt_trim(cfg->currency_name);
       return;
     case 20:
       copy_text(cfg->currency_rate, sizeof cfg->currency_rate, v, 7);
-      trim(cfg->currency_rate);
+      txt_trim(cfg->currency_rate);
       return;
   }
   copy_text(text, CFG_TEXT, v, CFG_TEXT - 1);
@@ -291,7 +279,7 @@ void cat_read_command_line(int argc, char** argv) {
   for (int i = 1; i < argc && cat_argc < CAT_MAX_ARGS; ++i) {
     char* a = cat_argv[cat_argc++];
     copy_text(a, CAT_ARG_LEN, argv[i], CAT_ARG_LEN - 1);
-    upper(a);
+    txt_upper(a);
     if (strcmp(a, "NO_DNE_MSG") == 0) cat_dne_flag = 1;
   }
 }

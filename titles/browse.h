@@ -159,13 +159,20 @@ int ttl_save_list();
 void ttl_find_titles();
 
 // ---------------------------------------------------------------------------
-// Operations of the browser built elsewhere; until then they show a notice
-// or nothing.
+// Marks and priorities for all, drop/keep
 // ---------------------------------------------------------------------------
 
 void ttl_drop_keep_marked();      // F3
 void ttl_toggle_all_marks();      // shift-F5
 void ttl_toggle_all_priorities(); // shift-F9
+// Recounts the header totals, first author and title from the entries and
+// clears the marks that are left (priority entries kept by a drop).
+void ttl_recount_header();
+
+// ---------------------------------------------------------------------------
+// Operations of the browser built elsewhere; until then they show a notice
+// or nothing.
+// ---------------------------------------------------------------------------
 void ttl_sort_menu();             // F6
 void ttl_seek_duplicates();       // F7
 void ttl_locate();                // F8

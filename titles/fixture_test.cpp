@@ -139,6 +139,8 @@ void write_work_list(const Installation& inst, const WorkList& w) {
     }
     entries.push_back(e);
   }
+  for (int32_t k : w.marked) entries[k - 1].mark = '*';
+  for (int32_t k : w.priority) entries[k - 1].priority = 'p';
   ttl_write_totals(&h, ttl_totals_of(entries.data(), static_cast<int32_t>(entries.size()),
                                      w.hands.data(), static_cast<int32_t>(w.hands.size())));
   std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
@@ -173,7 +175,7 @@ std::vector<ListEntry> read_entries(const fs::path& list_file) {
 std::vector<HandEntry> read_hands(const fs::path& hand_file) {
   std::string bytes = read_all(hand_file);
   std::vector<HandEntry> out(bytes.size() / sizeof(HandEntry));
-  std::memcpy(out.data(), bytes.data(), out.size() * sizeof(HandEntry));
+  if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(HandEntry));
   return out;
 }
 

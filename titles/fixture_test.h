@@ -45,6 +45,8 @@ struct WorkList {
   const char* catalog_id = nullptr;  // the catalog's when null
   std::vector<int32_t> titles;
   std::vector<HandEntry> hands;
+  std::vector<int32_t> marked;    // catalog entries (1-based) marked '*'
+  std::vector<int32_t> priority;  // catalog entries given priority 'p'
 };
 void write_work_list(const Installation& inst, const WorkList& w);
 

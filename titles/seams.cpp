@@ -7,9 +7,6 @@ namespace {
 void not_yet() { err_notice("this function is not available yet"); }
 }  // namespace
 
-void ttl_drop_keep_marked() { not_yet(); }
-void ttl_toggle_all_marks() { not_yet(); }
-void ttl_toggle_all_priorities() { not_yet(); }
 void ttl_sort_menu() { not_yet(); }
 void ttl_seek_duplicates() { not_yet(); }
 void ttl_locate() { not_yet(); }

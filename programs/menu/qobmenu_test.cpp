@@ -96,6 +96,7 @@ class Menu : public ::testing::Test {
  protected:
   fs::path root, qob, fixed, temp, cdrom;
   std::vector<std::string> dev;
+  std::string extra_env;  // more VAR=value words for the run
 
   void SetUp() override {
     root = test_temp_dir("qobmenu-");
@@ -142,7 +143,7 @@ class Menu : public ::testing::Test {
     fs::path dump = root / "screen.txt";
     fs::remove(dump);
     std::string cmd = "cd '" + qob.string() + "' && env -u QOB_DATE_OFFSET -u QOB_HANDOFF -u QOB_MONO" +
-                      " QOB_CONSOLE=headless QOB_SCREEN='" + dump.string() +
+                      " " + extra_env + " QOB_CONSOLE=headless QOB_SCREEN='" + dump.string() +
                       "' QOB_SCREEN_ATTRS=1 QOB_NOW=" + now + " QOB_DRIVE_C='" +
                       (root / "C").string() + "' QOB_DRIVE_D='" + cdrom.string() + "' timeout 120 '" +
                       QOB_BIN_DIR + "/QOBMENU' " + args + " < '" + (root / "keys.txt").string() +
@@ -203,6 +204,17 @@ TEST_F(Menu, FirstScreenTextAndColours) {
   std::string colors = test_slurp(qob / "QOBCOLOR.DAT");
   ASSERT_EQ(colors.size(), 288u);
   EXPECT_EQ(colors[0], 2);
+}
+
+TEST_F(Menu, MonochromeScreenSelectsTheMonochromePalette) {
+  extra_env = "QOB_MONO=1";
+  MenuRun r = run("{DUMP}");
+  ASSERT_FALSE(r.dumps.empty());
+  EXPECT_EQ(test_slurp(qob / "QOBCOLOR.DAT")[0], 1);
+  const Dump& d = r.dumps.front();
+  EXPECT_EQ(d.attr(0, 0), 7);                  // instructions
+  EXPECT_EQ(d.attr(item_row(1), kItemCol), 112);  // highlit option
+  EXPECT_EQ(d.attr(item_row(2), kItemCol), 7);    // other fields
 }
 
 TEST_F(Menu, DateWindowWhenTheClockWasNeverSet) {

@@ -660,6 +660,7 @@ int ent_field(int row, int col, int maxlen, int minlen, const char* options) {
     draw(' ', '0');
   }
   vid_locate(g.row, g.col);
+  vid_cursor_visible(0);  // also under 'c', which never touched it
   build_results();
   return ent_empty_exit;
 }

@@ -188,6 +188,15 @@ TEST(FieldDisplay, WhileTyping) {
   auto d = dumps.read();
   ASSERT_EQ(d.size(), 1u);
   EXPECT_NE(d[0].head.find("cursor=6,20"), string::npos) << d[0].head;
+  // Under 'c' the field leaves the cursor alone while it waits, but it
+  // returns with the cursor hidden even when the caller had it visible.
+  screen_test_reset();
+  vid_open_window(5, 7, 10, 69, 0x07);
+  vid_cursor_visible(1);
+  plat_test_queue_script("\"x\"{ENTER}");
+  ent_field(1, 5, 5, 0, "ac");
+  EXPECT_EQ(screen_test_cursor(), "off");
+  EXPECT_EQ(vid_cursor_visible(-1), 0);
 }
 
 TEST(FieldSetup, CutAtWindowEdge) {

@@ -348,12 +348,13 @@ void vid_cursor_shape(int start, int end) {
 void vid_scroll_window(int top, int bottom, int left, int right, int lines) {
   vid_current_window();
   WindowEntry& e = cur();
-  if (bottom < top || right < left) return;
+  // Clamped first, so a negative bottom or right counts as row or column 0.
   int h = win_height(e), w = win_width(e);
   top = clampi(top, 0, h - 1);
   bottom = clampi(bottom, 0, h - 1);
   left = clampi(left, 0, w - 1);
   right = clampi(right, 0, w - 1);
+  if (bottom < top || right < left) return;
   int used = vid_scroll_rect(e.top + top, e.top + bottom, e.left + left, e.left + right,
                              lines, e.attr);
   int r = e.cur_row, c = e.cur_col;
@@ -395,7 +396,6 @@ void vid_clear_window() {
 void vid_paint_rect(int top, int bottom, int left, int right, int attr) {
   vid_current_window();
   const WindowEntry& e = cur();
-  if (bottom < top || right < left) return;
   int h = win_height(e), w = win_width(e);
   vid_fill_rect(e.top + clampi(top, 0, h - 1), e.top + clampi(bottom, 0, h - 1),
                 e.left + clampi(left, 0, w - 1), e.left + clampi(right, 0, w - 1), -1,

@@ -204,6 +204,17 @@ TEST(Windows, ScrollWindowCursorFollows) {
     EXPECT_EQ(vid_cursor_row(), c.want_row) << c.row << " " << c.lines;
     EXPECT_EQ(vid_cursor_col(), c.want_col) << c.row << " " << c.lines;
   }
+  // A negative bottom or right counts as 0: the top-left cell alone.
+  screen_test_reset();
+  vid_open_window(1, 10, 1, 20, 0x07);
+  vid_fill_rect(1, 10, 1, 20, '#', -1);
+  vid_scroll_window(0, -1, 0, -1, 0);
+  vid_paint_rect(1, -1, 1, -1, 0x70);  // inverted once clamped: nothing
+  vid_paint_rect(0, -3, 0, -1, 0x70);
+  EXPECT_EQ(screen_test_row(1, 1, 3) + screen_test_row(2, 1, 2), " ####");
+  EXPECT_EQ(screen_test_attr(1, 1), 0x70);
+  EXPECT_EQ(screen_test_attr(1, 2), 0x07);
+  EXPECT_EQ(screen_test_attr(2, 1), 0x07);
 }
 
 TEST(Windows, IndexLocateAndCursorRules) {

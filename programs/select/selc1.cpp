@@ -137,7 +137,7 @@ void draw_labels() {
   vid_drop_window();
   std::string keys = key("") + " " + arrows() + " highlight - " + key("ENTER") + " selects.     " +
                      key("F10") + " searches.        " + key("ESC") + " returns to menu. ";
-  vid_locate(23, 0);
+  vid_locate(23, 1);
   vid_put_text(keys.c_str());
 }
 
@@ -395,6 +395,7 @@ int two_field_move(int code, int* f) {
 std::string field_str(const char* f, int size) { return crit_text(f, size); }
 
 void levels_screen() {
+  bool redraw = false;
   if (type != '1') {
     err_notice(type == '2' ? "reading levels not available for CD-ROMs"
                            : "reading levels not available for audiovisual");
@@ -430,14 +431,16 @@ void levels_screen() {
     if (r < 0) break;
     if (r > 0) {
       memcpy(A.level_low, B.level_low, 8);
-      show_row(1);
+      redraw = true;
       break;
     }
   }
   vid_close_window();
+  if (redraw) show_row(1);
 }
 
 void years_screen() {
+  bool redraw = false;
   memcpy(B.year_low, A.year_low, 10);
   open_entry_window(false);
   vid_printf_at(0, 0, " Key in range of publication years.\n (No entry specifies \"all\")\n");
@@ -475,14 +478,16 @@ void years_screen() {
     if (r < 0) break;
     if (r > 0) {
       memcpy(A.year_low, B.year_low, 10);
-      show_row(2);
+      redraw = true;
       break;
     }
   }
   vid_close_window();
+  if (redraw) show_row(2);
 }
 
 void pages_screen() {
+  bool redraw = false;
   if (type != '1') {
     err_notice(type == '2' ? "number of pages not applicable to CD-ROMs"
                            : "number of pages not applicable to audiovisual");
@@ -522,14 +527,16 @@ void pages_screen() {
     if (r < 0) break;
     if (r > 0) {
       memcpy(A.pages_low, B.pages_low, 12);
-      show_row(4);
+      redraw = true;
       break;
     }
   }
   vid_close_window();
+  if (redraw) show_row(4);
 }
 
 void reviews_count_screen() {
+  bool redraw = false;
   int n = A.sources_marked;
   char caption[64] = "no minimum number";
   if (n > 1)
@@ -557,10 +564,11 @@ void reviews_count_screen() {
       continue;
     }
     if (!(v == 1 && A.min_reviews <= 0 && n > 0)) A.min_reviews = (int8_t)v;
-    show_row(5);
+    redraw = true;
     break;
   }
   vid_close_window();
+  if (redraw) show_row(5);
 }
 
 void names_screen(int row) {

@@ -1,0 +1,149 @@
+// The criteria program and the search engine run as programs, headless, on
+// a sample installation: key scripts in, screen dumps and files out.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Programs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            (std::string("qob_search_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    std::string cmd = "QOB_SAMPLE_NO_START=1 " + std::string(QOB_SOURCE_DIR) + "/tools/sample-install.sh " +
+                      std::string(QOB_BIN_DIR) + "/.. " + root_.string() + " >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    qob_ = root_ / "C" / "QOB";
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(root_);
+  }
+  // Runs a program of the installation with a key script; returns its exit code.
+  int run(const std::string& program, const std::string& keys) {
+    {
+      std::ofstream k(root_ / "keys.txt");
+      k << keys << "\n";
+    }
+    std::string cmd = "cd " + qob_.string() + " && QOB_DRIVE_C=" + (root_ / "C").string() +
+                      " QOB_DRIVE_D=" + (root_ / "D").string() +
+                      " QOB_CONSOLE=headless QOB_NOW=1996-06-01T10:00:00 QOB_SCREEN=" +
+                      (root_ / "screen.txt").string() + " ./FIXED/" + program + " < " +
+                      (root_ / "keys.txt").string() + " >/dev/null 2>&1; echo $? > " +
+                      (root_ / "rc.txt").string();
+    std::system(cmd.c_str());
+    return std::atoi(slurp(root_ / "rc.txt").c_str());
+  }
+  std::string screens() { return slurp(root_ / "screen.txt"); }
+  bool work_file(int n) { return fs::exists(qob_ / "TEMP" / ("$$$$$$$$." + std::to_string(n))); }
+  fs::path root_, qob_;
+};
+
+TEST_F(Programs, EscDuringTheScanGoesBackToTheCriteria) {
+  // Books, no criteria: F10 starts a full scan, which ESC cancels.
+  int rc = run("QOBSELC1 1 3", "{ENTER}{DOWN}{F10}{ESC-AFTER 40}");
+  EXPECT_EQ(rc, 99);  // the criteria program waits for keys again
+  std::string s = screens();
+  size_t engine = s.find("exec");
+  ASSERT_NE(engine, std::string::npos) << s;
+  EXPECT_NE(s.find("QOBSELC2 1 3", engine), std::string::npos) << s;
+  size_t back = s.find("AGAIN", engine);
+  ASSERT_NE(back, std::string::npos) << s;
+  EXPECT_NE(s.find("Loading selection program", engine), std::string::npos);
+  // Back in the criteria program, on the row last highlighted, the file read and gone.
+  size_t last = s.rfind("script end");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_NE(s.find("QOBSELC1", last), std::string::npos);
+  EXPECT_NE(s.find("Interest levels:", last), std::string::npos);
+  for (int n = 1; n <= 6; n++) EXPECT_FALSE(work_file(n)) << n;
+}
+
+TEST_F(Programs, NoMatchReturnsWithTheCriteriaAsEntered) {
+  // Key word that no title has: "No match." and any key goes back.
+  int rc = run("QOBSELC1 1 3",
+               "{ENTER}{END}{ENTER}\"ZZQXW\"{ENTER}{ENTER}{F10}{DUMP}{TAB}{DUMP}");
+  EXPECT_EQ(rc, 99);
+  std::string s = screens();
+  EXPECT_NE(s.find("No match."), std::string::npos) << s;
+  size_t last = s.rfind("script end");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_NE(s.find("ZZQXW", last), std::string::npos) << s.substr(last);
+}
+
+TEST_F(Programs, ShortCriteriaFileGoesToTheMenu) {
+  {
+    std::ofstream f(qob_ / "TEMP" / "$$$$$$$$.6", std::ios::binary);
+    f << std::string(3415, '\0');
+  }
+  run("QOBSELC1 1 3 AGAIN", "");
+  std::string s = screens();
+  EXPECT_NE(s.find("QOBMENU 1 3"), std::string::npos) << s;
+  EXPECT_FALSE(work_file(6));
+}
+
+TEST_F(Programs, MissingCatalogFileIsNotFound) {
+  fs::remove(qob_ / "FIXED" / "BOOKMISC.DAT");
+  run("QOBSELC1 1 3", "{ENTER}{F10}{ENTER}{ENTER}");
+  std::string s = screens();
+  EXPECT_NE(s.find("File not found"), std::string::npos) << s;
+  EXPECT_FALSE(fs::exists(qob_ / "FIXED" / "BOOKMISC.DAT"));  // never created
+}
+
+// The whole road as a new user takes it: main menu, item 1, book criteria
+// with a subject word and a reading level, search, browse, a changed
+// quantity and a mark, save under a name; then back in the main menu.
+TEST_F(Programs, WholeRoadFromTheMenuToASavedList) {
+  int rc = run("QOBMENU",
+               "{ENTER}"                         // main menu item 1
+               "{ENTER}"                         // book titles
+               "{DOWN}{ENTER}\"3\"{ENTER}{ENTER}"  // reading levels 3.0 and higher
+               "{END}{ENTER}\"FRIENDSHIP\"{ENTER}{ENTER}" // a subject word
+               "{F10}"                           // search
+               "{ENTER}"                         // at the final count
+               "\"5\"{ENTER}"                      // quantity 5 for the first title
+               "{F5}"                            // mark the second
+               "{F10}\"FRIENDSHIP READING\"{F10}"); // save with a name
+  EXPECT_EQ(rc, 99);
+  std::string s = screens();
+  size_t last = s.rfind("script end");
+  ASSERT_NE(last, std::string::npos) << s;
+  EXPECT_NE(s.find("QOBMENU", last), std::string::npos) << s.substr(last);
+  // The new list and its directory record.
+  fs::path list;
+  for (const auto& e : fs::directory_iterator(qob_ / "LISTS"))
+    if (e.path().extension() == ".LST" && e.path().filename() != "0000.LST") list = e.path();
+  ASSERT_FALSE(list.empty()) << s;
+  std::string l = slurp(list);
+  ASSERT_GT(l.size(), 4096u + 64u);
+  EXPECT_EQ((l.size() - 4096) % 32, 0u);
+  EXPECT_EQ(l.substr(46, 18), "FRIENDSHIP READING");
+  EXPECT_EQ(l[466], '1');
+  int16_t q1, q2;
+  memcpy(&q1, l.data() + 4096 + 16, 2);
+  memcpy(&q2, l.data() + 4096 + 32 + 16, 2);
+  EXPECT_EQ(q1, 5);
+  EXPECT_EQ(q2, 1);
+  EXPECT_EQ(l[4096 + 32 + 19], '*');
+  long n = (long)(l.size() - 4096) / 32;
+  EXPECT_EQ(std::atol(l.substr(375, 5).c_str()), n);
+  EXPECT_EQ(std::atol(l.substr(380, 6).c_str()), n + 4);
+  std::string head = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  EXPECT_NE(head.find("FRIENDSHIP READING"), std::string::npos);
+  EXPECT_NE(head.find(list.stem().string()), std::string::npos);
+  for (int k = 1; k <= 6; k++) EXPECT_FALSE(work_file(k)) << k;
+}
+
+}  // namespace

@@ -483,7 +483,6 @@ TEST_F(EngineDifferential, SameTitlesAsTheReference) {
     CriteriaBlock a, b;
     crit_init(&a, c.type, 1996, 6, 1, 10, 0, 0);
     c.enter(a);
-    a.sources_marked = a.sources_marked;
     crit_normalize(a, c.type, crit_table_counts(tables_, c.type),
                    [](char* k, const char* s, bool d) { cat_normalize_keys(k, s, d ? 1 : 0); }, &b);
     std::vector<SelHit> found;
@@ -501,6 +500,56 @@ TEST_F(EngineDifferential, SameTitlesAsTheReference) {
       EXPECT_EQ(std::string(h.item, 6), std::string(m.item, 6));
       EXPECT_EQ((int32_t)h.price, cat_price_cents(m));
     }
+  }
+}
+
+// The result file: header fields from the first title, totals that do not
+// fit their fields held at the largest value they show, one entry a hit.
+TEST_F(EngineDifferential, ResultFileHeaderAndEntries) {
+  struct Case {
+    size_t hits;
+    uint32_t price;
+    const char* titles;
+    const char* price_text;
+  } cases[] = {
+      {0, 0, "    -", "      -   "},
+      {3, 1250, "    3", "     37.50"},
+      {100, 16777215, "  100", "9999999.99"},  // 1,677,721,500 cents do not fit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hits);
+    std::vector<SelHit> r;
+    for (size_t i = 0; i < c.hits; i++) {
+      SelHit h{};
+      h.title = (int32_t)(i % 200) + 1;
+      memcpy(h.item, "123456", 6);
+      h.flags = i == 0 ? 1 : 0;
+      h.price = c.price;
+      r.push_back(h);
+    }
+    sel_write_result_file(r, '2');
+    std::string f = slurp(dir_ / "$$$$$$$$.1");
+    ASSERT_EQ(f.size(), 4096 + 32 * c.hits);
+    EXPECT_EQ(f.substr(42, 4), "   -");
+    EXPECT_EQ(f.substr(375, 5), c.titles);
+    EXPECT_EQ(f.substr(386, 10), c.price_text);
+    EXPECT_EQ(f[466], '2');
+    if (c.hits == 0) {
+      EXPECT_EQ(f.substr(286, 65), std::string(65, ' '));
+      continue;
+    }
+    EXPECT_EQ(f.substr(286, 15), std::string(cat_.titles[0].author, 15));
+    EXPECT_EQ(f.substr(301, 50), std::string(cat_.titles[0].title, 50));
+    EXPECT_EQ(f.substr(455, 5), "    1");  // one paperback
+    int32_t title, key;
+    int16_t qty;
+    memcpy(&title, f.data() + 4096 + 32, 4);
+    memcpy(&key, f.data() + 4096 + 32 + 4, 4);
+    memcpy(&qty, f.data() + 4096 + 32 + 16, 2);
+    EXPECT_EQ(title, 2);
+    EXPECT_EQ(key, -1);
+    EXPECT_EQ(qty, 1);
+    EXPECT_EQ(f.substr(4096 + 32 + 20, 6), "123456");
   }
 }
 

@@ -76,6 +76,34 @@ std::string match(const std::string& dir, const std::string& name, bool* exists)
     return name;
   }
   *exists = false;
+  // A name with few letters has few spellings: trying each is cheaper than
+  // reading a large directory (a sort creates hundreds of run files). The
+  // same spelling wins as in the directory scan below: the lowest in byte
+  // order of those that exist.
+  constexpr int kProbeLetters = 4;
+  int letters[kProbeLetters];
+  int nletters = 0;
+  for (size_t i = 0; i < name.size() && nletters <= kProbeLetters; i++)
+    if (std::isalpha(static_cast<unsigned char>(name[i]))) {
+      if (nletters < kProbeLetters) letters[nletters] = static_cast<int>(i);
+      nletters++;
+    }
+  if (nletters <= kProbeLetters) {
+    std::string best;
+    for (unsigned mask = 0; mask < (1u << nletters); mask++) {
+      std::string v = name;
+      for (int k = 0; k < nletters; k++) {
+        unsigned char c = static_cast<unsigned char>(v[static_cast<size_t>(letters[k])]);
+        v[static_cast<size_t>(letters[k])] =
+            static_cast<char>((mask >> k) & 1 ? std::toupper(c) : std::tolower(c));
+      }
+      if (v == name || (!best.empty() && best <= v)) continue;
+      if (lstat(join(d, v).c_str(), &st) == 0) best = v;
+    }
+    if (best.empty()) return name;
+    *exists = true;
+    return best;
+  }
   DIR* dp = opendir(d.c_str());
   if (!dp) return name;
   std::string best;

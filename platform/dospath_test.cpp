@@ -62,6 +62,29 @@ TEST_F(DosNameTest, DriveMapCaseAndSeparators) {
   for (const Case& c : cases) EXPECT_EQ(host(c.dos), base_ + c.host) << c.dos;
 }
 
+// Names with few letters and names with many are found the same way: an
+// existing spelling in any case (the lowest in byte order when several
+// exist), else the name as written.
+TEST_F(DosNameTest, EveryCaseSpellingIsFoundWhateverTheNameLength) {
+  fs::create_directories(base_ + "/c/Many");
+  for (const char* f : {"aB.1", "Ab.1", "run$F.000", "LongerName.dat", "longername.DAT"})
+    std::ofstream(base_ + "/c/Many/" + f) << "x";
+  struct Case {
+    const char* dos;
+    const char* host;  // below base_
+  } cases[] = {
+      {"C:\\MANY\\AB.1", "/c/Many/Ab.1"},
+      {"C:\\MANY\\ab.1", "/c/Many/Ab.1"},
+      {"C:\\MANY\\aB.1", "/c/Many/aB.1"},  // the exact spelling first
+      {"C:\\MANY\\RUN$F.000", "/c/Many/run$F.000"},
+      {"C:\\MANY\\LONGERNAME.DAT", "/c/Many/LongerName.dat"},
+      {"C:\\MANY\\$$$F0001.000", "/c/Many/$$$F0001.000"},
+      {"C:\\MANY\\NewLongName.Txt", "/c/Many/NewLongName.Txt"},
+      {"C:\\NOSUCH\\AB.1", "/c/NOSUCH/AB.1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host(c.dos), base_ + c.host) << c.dos;
+}
+
 TEST_F(DosNameTest, NamesWithoutDriveAreRelativeToTheCurrentDirectory) {
   fs::current_path(base_ + "/c/Qob");
   EXPECT_EQ(host("qobdev.dat"), "QobDev.dat");

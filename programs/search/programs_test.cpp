@@ -30,7 +30,7 @@ class Programs : public ::testing::Test {
     qob_ = root_ / "C" / "QOB";
   }
   void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
+    if (!HasFailure() && !std::getenv("QOB_KEEP")) fs::remove_all(root_);
   }
   // Runs a program of the installation with a key script; returns its exit code.
   int run(const std::string& program, const std::string& keys) {
@@ -81,6 +81,47 @@ TEST_F(Programs, NoMatchReturnsWithTheCriteriaAsEntered) {
   size_t last = s.rfind("script end");
   ASSERT_NE(last, std::string::npos);
   EXPECT_NE(s.find("ZZQXW", last), std::string::npos) << s.substr(last);
+}
+
+// The entry screens as a user meets them: refused values with their
+// notices, completed values, cancelled screens; then the current selections.
+TEST_F(Programs, EntryScreensCheckAndCompleteWhatIsTyped) {
+  run("QOBSELC1 1 3",
+      "{ENTER}"                                  // books
+      "{ENTER}{F5}{F5}{ENTER}"                   // interest: the first two marked
+      "{DOWN}{DOWN}{ENTER}\"1850\"{ENTER}{DUMP}{ENTER}\"90\"{ENTER}{ENTER}"  // years
+      "{DOWN}{DOWN}{ENTER}{TAB}\"0\"{ENTER}{DUMP}{ENTER}\"0200\"{ENTER}"     // pages
+      "{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}\"THE\"{ENTER}{DUMP}{ENTER}{ESC}"  // publishers
+      "{DOWN}{DOWN}{ENTER}\"1234\"{ENTER}{DUMP}{ENTER}\"5\"{ENTER}\"5\"{ENTER}"   // Dewey include
+      "{ENTER}{ENTER}\"510\"{ENTER}\"51\"{ENTER}{ENTER}{ENTER}");          // exclude, leave
+  std::string s = screens();
+  for (const char* notice : {"1899 or later", "enter number of pages", "cannot search on THE",
+                             "000.000 thru 999.999"})
+    EXPECT_NE(s.find(notice), std::string::npos) << notice;
+  size_t last = s.rfind("script end");
+  ASSERT_NE(last, std::string::npos) << s;
+  std::string end = s.substr(last);
+  for (const char* shown : {"Interest levels: PRE  PRI ", "Publication years: 1990 and later",
+                            "Number of pages: thru 200", "Publishers: all",
+                            "Dewey ranges: 500.000-599.999  x510.000-519.999",
+                            "Classifications: all except Fiction and Easy"})
+    EXPECT_NE(end.find(shown), std::string::npos) << shown << "\n" << end;
+}
+
+// alt-F10 runs the same search with the timed log of its steps.
+TEST_F(Programs, AltF10ShowsTheProgressLog) {
+  int rc = run("QOBSELC1 1 3",
+               "{ENTER}{END}{ENTER}\"FRIENDSHIP\"{ENTER}{ENTER}{A-F10}\"x\"{DUMP}{ENTER}{ESC}");
+  EXPECT_EQ(rc, 99);
+  std::string s = screens();
+  size_t notice = s.find("ENTER or ESC");
+  ASSERT_NE(notice, std::string::npos) << s;
+  size_t top = s.rfind("===", notice);
+  std::string log = s.substr(top, notice - top);
+  for (const char* line : {"10:00:00  key:  FRIENDSHIP", "10:00:00  searching", "10:00:00  trimming",
+                           "matches.", "ENTER:"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_NE(s.find("AGAIN"), std::string::npos);  // ESC at the end counts as cancelled
 }
 
 TEST_F(Programs, ShortCriteriaFileGoesToTheMenu) {

@@ -170,12 +170,22 @@ void ttl_toggle_all_priorities(); // shift-F9
 void ttl_recount_header();
 
 // ---------------------------------------------------------------------------
-// Operations of the browser built elsewhere; until then they show a notice
-// or nothing.
+// Sort orders, duplicates, locate
 // ---------------------------------------------------------------------------
+
 void ttl_sort_menu();             // F6
 void ttl_seek_duplicates();       // F7
 void ttl_locate();                // F8
+// Copies every catalog entry's sort keys from its title record (-1 for a
+// title not in the catalog or a catalog without them) and sets header 454.
+void ttl_prepare_sort_keys();
+// The notice for a typed Dewey key that F8 refuses, or null.
+const char* ttl_dewey_key_error(const char* key);
+
+// ---------------------------------------------------------------------------
+// Operations of the browser built elsewhere; until then they show a notice
+// or nothing.
+// ---------------------------------------------------------------------------
 void ttl_dne_notice();            // at start
 void ttl_platform_legend();       // F4 in CD-ROM lists
 void ttl_short_card();            // alt-F1

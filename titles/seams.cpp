@@ -7,9 +7,6 @@ namespace {
 void not_yet() { err_notice("this function is not available yet"); }
 }  // namespace
 
-void ttl_sort_menu() { not_yet(); }
-void ttl_seek_duplicates() { not_yet(); }
-void ttl_locate() { not_yet(); }
 void ttl_dne_notice() {}
 void ttl_platform_legend() { not_yet(); }
 void ttl_short_card() { not_yet(); }

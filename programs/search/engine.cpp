@@ -559,8 +559,10 @@ int sel_engine_main(int argc, char** argv) {
   int r = ttl_browse_list();
   vid_close_window();
   if (r == TTL_SAVED) {
-    vid_locate(21, 0);
-    vid_clear_to_col(79);
+    for (int row = 21; row <= 23; row++) {
+      vid_locate(row, 1);
+      vid_clear_to_col(79);
+    }
     vid_printf_at(22, 3, "Loading main program .....");
     exit_to_menu();
   }

@@ -108,6 +108,34 @@ TEST_F(Programs, EntryScreensCheckAndCompleteWhatIsTyped) {
     EXPECT_NE(end.find(shown), std::string::npos) << shown << "\n" << end;
 }
 
+// Mark lists: ESC forgets the changes, ENTER keeps them; shift-F5 marks all.
+// A CD-ROM search refuses the rows that do not apply to it.
+TEST_F(Programs, MarkListsAndTitleTypes) {
+  run("QOBSELC1 1 3",
+      "{ENTER}"
+      "{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{F5}{F5}{ESC}"  // reviews, cancelled
+      "{ENTER}{F5}{ENTER}"                                        // reviews: the first source
+      "{DOWN}{ENTER}{S-F5}{ENTER}"                                // languages: all and other
+      "{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{DOWN}{F5}{ENTER}");        // classifications: Nonfiction
+  std::string s = screens();
+  size_t last = s.rfind("script end");
+  ASSERT_NE(last, std::string::npos) << s;
+  std::string end = s.substr(last);
+  for (const char* shown : {"Number of reviews: 1 required, as follows", "Reviews and awards: LBR ",
+                            "Languages: all", "Classifications: Nonfiction "})
+    EXPECT_NE(end.find(shown), std::string::npos) << shown << "\n" << end;
+
+  fs::remove(root_ / "screen.txt");
+  run("QOBSELC1 1 3", "{DOWN}{ENTER}{DOWN}{ENTER}{DUMP}{ENTER}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{DUMP}{ENTER}");
+  s = screens();
+  EXPECT_NE(s.find("reading levels not available for CD-ROMs"), std::string::npos) << s;
+  EXPECT_NE(s.find("languages not available for CD-ROMs"), std::string::npos) << s;
+  end = s.substr(s.rfind("script end"));
+  for (const char* shown : {"Platforms: all", "Reading levels: not available for CD-ROMs",
+                            "Number of pages: not applicable to CD-ROMs", "Languages: not available for CD-ROMs"})
+    EXPECT_NE(end.find(shown), std::string::npos) << shown << "\n" << end;
+}
+
 // alt-F10 runs the same search with the timed log of its steps.
 TEST_F(Programs, AltF10ShowsTheProgressLog) {
   int rc = run("QOBSELC1 1 3",

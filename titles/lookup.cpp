@@ -51,6 +51,11 @@ void match_add(MatchWriter* w, int32_t misc_offset) {
   Put(w->file, ++w->count);
 }
 
+void match_put(MatchWriter* w, const ListEntry& e) {
+  *reinterpret_cast<ListEntry*>(&w->buf) = e;
+  Put(w->file, ++w->count);
+}
+
 void match_end(MatchWriter* w) { Close(w->file); }
 
 // A match file read in sequence; a short read ends it.
@@ -98,25 +103,40 @@ void rewrite_end(MatchWriter* w) {
 int32_t combine(int* have_result) {
   long size = lst_file_size(step_file());
   if (size >= LST_HEADER_SIZE + 2 * LST_ENTRY_SIZE) {
-    char params[3 * CAT_PATH];
-    std::snprintf(params, sizeof params, "%s,,%s,%i,4096", step_file(), cfg_device.temp_dir,
+    char params[640];  // two names and a directory
+    std::snprintf(params, sizeof params, "%s,,%s,%i,4096", step_file(), plain(cfg_device.temp_dir),
                   LST_ENTRY_SIZE);
     Filesort(params, "0,4,SI");
   }
+  static MatchReader a, b;
+  static MatchWriter w;
+  ListEntry x, y;
   if (!*have_result) {
+    // The first result, each title once: a prefix key posts a title once
+    // for every word of it that begins so ("BAS*": Basketball Basics).
     *have_result = 1;
-    Copy(plain(step_file()), plain(match_file()));
+    reader_open(&b, step_file());
+    match_begin(&w, match_file());
+    int32_t last = 0;
+    int cancelled = 0;
+    while (reader_get(&b, &y)) {
+      if (esc_pressed()) {
+        cancelled = 1;
+        break;
+      }
+      if (w.count > 0 && y.title_number == last) continue;
+      last = y.title_number;
+      match_put(&w, y);
+    }
+    Close(b.file);
+    match_end(&w);
     Kill(plain(step_file()));
-    long s = lst_file_size(match_file());
-    return s < LST_HEADER_SIZE ? 0 : static_cast<int32_t>((s - LST_HEADER_SIZE) / LST_ENTRY_SIZE);
+    return cancelled ? -1 : w.count;
   }
   // Both files in title-number order: keep the titles found in both.
-  static MatchReader a, b;
   reader_open(&a, match_file());
   reader_open(&b, step_file());
-  static MatchWriter w;
   rewrite_begin(&w);
-  ListEntry x, y;
   int more_a = reader_get(&a, &x), more_b = reader_get(&b, &y);
   int cancelled = 0;
   while (more_a && more_b) {
@@ -130,8 +150,7 @@ int32_t combine(int* have_result) {
       more_b = reader_get(&b, &y);
     } else {
       int32_t t = x.title_number;
-      *reinterpret_cast<ListEntry*>(&w.buf) = x;
-      Put(w.file, ++w.count);
+      match_put(&w, x);
       while (more_a && x.title_number == t) more_a = reader_get(&a, &x);
       while (more_b && y.title_number == t) more_b = reader_get(&b, &y);
     }
@@ -284,8 +303,7 @@ int32_t filter_matches() {
       int len = ttl_read_kit_text(kit, ttl_title_buf.kit_offset, text);
       if (!ttl_text_has_phrases(text, len, phrases)) continue;
     }
-    *reinterpret_cast<ListEntry*>(&w.buf) = m;
-    Put(w.file, ++w.count);
+    match_put(&w, m);
   }
   Close(r.file);
   if (kit > 0) Close(kit);
@@ -388,9 +406,13 @@ int32_t ttl_search_titles(int* item_not_found, int* isbn_not_found) {
       char* comma = std::strchr(w, ',');
       if (comma) *comma = 0;
       int is_last = comma == nullptr;
-      // The word's place in the typed text decides whether the field's
-      // width may have cut it.
-      int at = txt_find_text_nocase(0, s.text, w);
+      // The last word's place in the typed text decides whether the
+      // field's width may have cut it: its last occurrence there.
+      int at = -1;
+      if (is_last)
+        for (int f = txt_find_text_nocase(0, s.text, w); f >= 0;
+             f = txt_find_text_nocase(f + 1, s.text, w))
+          at = f;
       int whole = !(is_last && at > s.prefix_from);
       count = word_search(w, whole, s.kind, &have);
       if (count <= 0) return count;

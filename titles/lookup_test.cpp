@@ -57,7 +57,11 @@ class LookupTest : public ::testing::Test {
     if (n < 0) return {"cancelled"};
     std::vector<ListEntry> m = read_entries(inst_.host("TEMP/$$$$$$$$.2"));
     EXPECT_EQ(static_cast<int32_t>(m.size()), n);
-    for (const ListEntry& e : m) out.push_back(title_text(e.title_number));
+    std::set<int32_t> seen;
+    for (const ListEntry& e : m) {
+      EXPECT_TRUE(seen.insert(e.title_number).second) << "title twice: " << e.title_number;
+      out.push_back(title_text(e.title_number));
+    }
     return out;
   }
 
@@ -114,6 +118,19 @@ TEST_F(LookupTest, EachSearchKindAndTheirIntersections) {
       {"phrase in the kit text", criteria("moonlight+parade", "", ""), {maisie}, {}, 2},
       {"phrase and author", criteria("moonlight+parade", "nakamura", ""), {maisie}, {}, 1},
       {"phrase in the wrong order", criteria("parade+moonlight", "", ""), {}, {}, 0},
+      // Both words of the title begin so: the title is still one match.
+      {"prefix of two words of one title", criteria("bas*", "", ""), {"Basketball Basics"}, {}, 0},
+      // A last word that starts beyond the 35th place of the title field (or
+      // the 15th of the publisher field) may have been cut by the field's
+      // width: it is searched as a prefix.
+      {"last title word cut by the field",
+       criteria((std::string("maisie") + std::string(39, ' ') + "moonl").c_str(), "", ""),
+       {maisie}, {}, 2},
+      {"the same word inside the field", criteria("maisie moonl", "", ""), {}, {}, 0},
+      {"last publisher word cut by the field",
+       criteria("", "", (std::string("fennimore") + std::string(11, ' ') + "ha").c_str()),
+       {maisie}, {}, 0},
+      {"the same publisher word inside the field", criteria("", "", "fennimore ha"), {}, {}, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -156,6 +173,27 @@ TEST_F(LookupTest, BookAndCdromListsSeeOnlyTheirTitles) {
       }
     }
   }
+}
+
+TEST_F(LookupTest, PostingsEndAtAShortRead) {
+  // KEYWORD.PTR cut inside the postings of MOONLIGHT, one whole posting and
+  // two bytes of the next left: the search takes that one posting and ends.
+  IndexControl ix{};
+  ix_open(cat_paths.keyword_idx, CAT_IX_KEYWORD.page, CAT_IX_KEYWORD.key, CAT_IX_KEYWORD.slots, &ix);
+  char key[16];
+  std::snprintf(key, sizeof key, "%-15s", "MOONLIGHT");
+  int32_t start = ix_seek(&ix, key);
+  ASSERT_EQ(std::string(reinterpret_cast<const char*>(ix.key), 15), key);
+  int32_t next = ix_next(&ix);
+  ix_close(&ix);
+  ASSERT_GE(next - start, 10);  // two postings at least
+  std::string ptr = read_all(inst_.host("CAT/KEYWORD.PTR"));
+  KeywordPosting first;
+  std::memcpy(&first, ptr.data() + start, sizeof first);
+  ASSERT_TRUE(first.kind & CAT_KIND_TITLE);
+  write_all(inst_.host("CAT/KEYWORD.PTR"), ptr.substr(0, start + 5 + 2));
+  std::vector<std::string> got = search(criteria("moonlight", "", ""), '1');
+  EXPECT_EQ(got, std::vector<std::string>{title_text(cat_title_number(cat_posting_offset(first)))});
 }
 
 TEST(LookupPhrases, EveryPartMustOccur) {
@@ -304,6 +342,112 @@ TEST_F(LookupScreenTest, FormDialogsAndMatchBrowse) {
       return s;
     }();
   }
+}
+
+}  // namespace
+
+namespace {
+
+class LookupDialogTest : public LookupScreenTest {
+ protected:
+  static std::string screen_text(const HeadlessRun& r) {
+    std::string s;
+    for (const auto& row : r.screen) s += row + "\n";
+    return s;
+  }
+};
+
+TEST_F(LookupDialogTest, NumbersNotFoundAndTheirQuestions) {
+  // 12345 is a well-formed item number and 0-306-40615-2 a well-formed ISBN
+  // that the sample catalog does not hold; 0306406153 has a wrong check
+  // character.
+  struct Case {
+    const char* what;
+    const char* keys;
+    const char* shown;      // on the last screen
+    const char* not_shown;  // nor this
+  } cases[] = {
+      {"item number alone", "{F2}{DOWN}{DOWN}{DOWN}\"12345\"{ENTER}",
+       " Item number not found.  If you want to add this entry for QOB research,", nullptr},
+      {"item number and title", "{F2}\"moonlight\"{DOWN}{DOWN}{DOWN}\"12345\"{ENTER}",
+       " Item number not found, but matching titles found.", nullptr},
+      // After the dialog the focus is on the author: the name typed next is
+      // searched as the author (with the item number, which is not found).
+      {"focus on the author after the dialog",
+       "{F2}{DOWN}{DOWN}{DOWN}\"12345\"{ENTER}{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}",
+       " Item number not found, but matching titles found.", nullptr},
+      {"ISBN alone", "{F2}{DOWN}{DOWN}{DOWN}\"0-306-40615-2\"{ENTER}",
+       " ISBN not found.  If you want to add this entry for QOB research,", "Item number"},
+      {"wrong check character asks", "{F2}{DOWN}{DOWN}{DOWN}\"0306406153\"{ENTER}",
+       " ISBN has invalid checkdigit.  Use it anyway (Y/N)?", nullptr},
+      {"Y and ENTER uses it", "{F2}{DOWN}{DOWN}{DOWN}\"0306406153\"{ENTER}\"Y\"{ENTER}",
+       " ISBN not found.  If you want to add", nullptr},
+      {"N enters the field again", "{F2}{DOWN}{DOWN}{DOWN}\"0306406153\"{ENTER}{ENTER}",
+       "Enter one or more of the following:", "not found"},
+      {"Y without ENTER is no", "{F2}{DOWN}{DOWN}{DOWN}\"0306406153\"{ENTER}\"Y\"{TAB}",
+       "Enter one or more of the following:", "not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list_of({1});
+    HeadlessRun r = run(c.keys);
+    EXPECT_EQ(r.exit_code, 99);
+    EXPECT_TRUE(shows(r, c.shown)) << screen_text(r);
+    if (c.not_shown) {
+      EXPECT_FALSE(shows(r, c.not_shown)) << screen_text(r);
+    }
+  }
+}
+
+TEST_F(LookupDialogTest, EscCancelsARunningSearch) {
+  list_of({1});
+  HeadlessRun r = run("{F2}\"moonlight\"{ENTER}{ENTER}{ENTER}{ENTER}{ESC-AFTER 0}");
+  EXPECT_EQ(r.exit_code, 99);
+  // Back in the form, no browse and no "Search complete".
+  EXPECT_TRUE(shows(r, "Enter one or more of the following:")) << screen_text(r);
+  EXPECT_FALSE(shows(r, "Search complete.")) << screen_text(r);
+  EXPECT_FALSE(shows(r, "returns to search.")) << screen_text(r);
+}
+
+TEST_F(LookupDialogTest, AddingMoreFromOneBrowse) {
+  // "moonlight" matches the two titles of that name; the first is added
+  // with ENTER, then the question decides whether the second follows.
+  int32_t a = number_of("Maisie and the Moonlight Parade", "Nakamura");
+  int32_t b = number_of("Maisie and the Moonlight Parade", "Nakamura", false);
+  struct Case {
+    const char* what;
+    const char* answer;
+    size_t entries;  // on the list afterwards (one was there)
+  } cases[] = {
+      {"Y adds the next one too", "\"Y\"{ENTER}{ENTER}", 3},
+      {"N ends the browse", "{ENTER}", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list_of({1});
+    HeadlessRun r = run(std::string("{F2}\"moonlight\"{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}") +
+                        c.answer);
+    EXPECT_EQ(r.exit_code, 99);
+    // The lookup comes back at once after an addition.
+    EXPECT_TRUE(shows(r, "Enter one or more of the following:")) << screen_text(r);
+    std::vector<ListEntry> e = read_entries(inst_.host("TEMP/$$$$$$$$.1"));
+    ASSERT_EQ(e.size(), c.entries);
+    std::set<int32_t> on;
+    for (const ListEntry& x : e) on.insert(x.title_number);
+    EXPECT_TRUE(on.count(std::min(a, b)));
+    EXPECT_EQ(on.count(std::max(a, b)), c.entries == 3 ? 1u : 0u);
+  }
+}
+
+TEST_F(LookupDialogTest, CardOfAMatchComesBackAfterTheReviewListing) {
+  list_of({1});
+  // alt-F7 switches the review listing on: the same card is shown again
+  // with the title record's review codes, and the browse keys still work.
+  HeadlessRun r = run("{F2}{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}{F1}{A-F7}");
+  EXPECT_EQ(r.exit_code, 99);
+  EXPECT_TRUE(shows(r, "ESC exits card.")) << screen_text(r);
+  EXPECT_TRUE(shows(r, "** orig **")) << screen_text(r);
+  EXPECT_FALSE(shows(r, "arrows or ENTER or ESC")) << screen_text(r);
 }
 
 }  // namespace

@@ -60,17 +60,6 @@ long seconds_now() {
   return plat_ticks() * 10 / 182;
 }
 
-// Open's failure text for a failed host open.
-void fail_open(const char* name, int err) {
-  switch (plat_file_class(err)) {
-    case PLAT_ERR_ACCESS: fio_fail(name, "Open", "File is write-protected");
-    case PLAT_ERR_EXISTS: fio_fail(name, "Open", "File already exists");
-    case PLAT_ERR_TOO_MANY: fio_fail(name, "Open", "Too many open files");
-    case PLAT_ERR_NOT_FOUND: fio_fail(name, "Open", "File not found");
-    default: fio_fail(name, "Open", "Open error %i", plat_file_errno(err));
-  }
-}
-
 // The region lock of a shared writer, from pos to the end of the 31-bit
 // range; refusals are retried under the lock rule. A file system without
 // locks leaves the file unlocked (deny-none is the default anyway).
@@ -148,6 +137,16 @@ void fio_fail(const char* name, const char* operation, const char* fmt, ...) {
   va_end(ap);
   report(name != nullptr ? name : "", operation, msg, 0);
   err_abort();
+}
+
+void fio_fail_open(const char* name, int err) {
+  switch (plat_file_class(err)) {
+    case PLAT_ERR_ACCESS: fio_fail(name, "Open", "File is write-protected");
+    case PLAT_ERR_EXISTS: fio_fail(name, "Open", "File already exists");
+    case PLAT_ERR_TOO_MANY: fio_fail(name, "Open", "Too many open files");
+    case PLAT_ERR_NOT_FOUND: fio_fail(name, "Open", "File not found");
+    default: fio_fail(name, "Open", "Open error %i", plat_file_errno(err));
+  }
 }
 
 void fio_retry_start(FioRetry* r) { r->start = seconds_now(); }
@@ -240,10 +239,10 @@ int16_t Open(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
       h = plat_replace_begin(nm, &g_replace[pick]);
       if (h < 0 && plat_file_class(h) == PLAT_ERR_ACCESS && !plat_err_readonly_medium(h))
         aside = false;
-      else if (h < 0) fail_open(nm, h);
+      else if (h < 0) fio_fail_open(nm, h);
     }
     if (!aside) h = plat_open(nm, flags);
-    if (h < 0) fail_open(nm, h);
+    if (h < 0) fio_fail_open(nm, h);
     filled.replacing = aside && !g_replace[pick].temp_host.empty();
     filled.handle = h;
     int64_t size = plat_size(h);

@@ -120,6 +120,10 @@ int32_t Copypart(const char* source, const char* dest, int32_t source_offset,
 [[noreturn]] void fio_fail(const char* name, const char* operation, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 
+// Open's report of a failed host open (err < 0) of name: "File not found",
+// "File is write-protected", ... under the operation "Open".
+[[noreturn]] void fio_fail_open(const char* name, int err);
+
 // The lock retry rule. fio_retry_start when a step is first tried;
 // fio_retry_wait after each refusal: once more than 9 seconds have passed
 // it shows the dialog with `message` ("File is locked", "Printer not

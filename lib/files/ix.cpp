@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lib/files/filesort.h"
+#include "lib/files/fio.h"
 #include "lib/screen/screen.h"
 #include "platform/dosfile.h"
 
@@ -191,9 +192,7 @@ void ix_open(const char* name, int16_t page_size, int16_t key_length, int16_t sl
     mem_free_far(ix->page);
     ix->page = nullptr;
     if (plat_file_class(e) == PLAT_ERR_NOT_FOUND) fs_fail(op, name, "File not found");
-    char msg[40];
-    std::snprintf(msg, sizeof msg, "Open error %i", plat_file_errno(e));
-    fs_fail("Open", name, msg);
+    fio_fail_open(name, e);
   }
   ix->file_size = plat_size(ix->handle);
   if (ix->file_size < page_size) {

@@ -357,6 +357,10 @@ TEST_F(IxTest, OpenChecksItsArguments) {
                     "File not found");
   EXPECT_EQ(listing(), (std::vector<std::string>{"BIG.IDX", "SHORT.IDX"}));
   EXPECT_EQ(read_file(path("SHORT.IDX")), Bytes(500, 7));
+  // Other refusals read as Open's own.
+  std::filesystem::create_directory(path("DIR.IDX"));
+  EXPECT_FILE_ERROR(ix_open(path("dir.idx").c_str(), 1024, 15, 53, &ix), "Open",
+                    "File is write-protected");
 }
 
 TEST_F(IxTest, DamagedPagesAreReportedNotFollowed) {

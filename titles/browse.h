@@ -183,12 +183,23 @@ void ttl_prepare_sort_keys();
 const char* ttl_dewey_key_error(const char* key);
 
 // ---------------------------------------------------------------------------
-// Operations of the browser built elsewhere; until then they show a notice
-// or nothing.
+// Notices and the short card
 // ---------------------------------------------------------------------------
-void ttl_dne_notice();            // at start
+
+// The Do Not Exceed notice at the start, until it has been seen once
+// (cat_dne_flag); never for a CD-ROM list.
+void ttl_dne_notice();
 void ttl_platform_legend();       // F4 in CD-ROM lists
-void ttl_short_card();            // alt-F1
+void ttl_short_card();            // alt-F1 on a catalog entry
+// Length of the next short-card piece of a field text of len characters:
+// at most 54, broken after a blank, '-', ',' or '/' found from column 54
+// back to column 25, else at 54.
+int ttl_short_card_piece(const char* text, int len);
+
+// ---------------------------------------------------------------------------
+// Title lookup hooks
+// ---------------------------------------------------------------------------
+
 // Adds the match to the list at the insertion position (0 when it was not
 // added); the "as is" dialog for a title without match.
 int ttl_add_match(ListEntry* match, int32_t position);

@@ -218,7 +218,8 @@ HeadlessRun run_headless(const Installation& inst, const std::string& keys,
   return run;
 }
 
-int browse(int32_t list_record, int changes, char title_type) {
+int browse(int32_t list_record, int changes, char title_type, int dne_seen) {
+  cat_dne_flag = dne_seen;
   vid_open_window(2, 23, 1, 78, vid_role[VID_ROLE_OTHER_FIELDS]);
   ttl_list_record = list_record;
   ttl_changes = changes;

@@ -68,6 +68,7 @@ HeadlessRun run_headless(const Installation& inst, const std::string& keys,
 
 // The usual editor set-up: the list window (screen rows 2-23, columns
 // 1-78), the inputs, then ttl_browse_list.
-int browse(int32_t list_record, int changes, char title_type);
+// The Do Not Exceed notice counts as seen unless dne_seen is 0.
+int browse(int32_t list_record, int changes, char title_type, int dne_seen = 1);
 
 }  // namespace ttl_testing

@@ -182,6 +182,7 @@ TEST_F(Programs, WholeRoadFromTheMenuToASavedList) {
                "{END}{ENTER}\"FRIENDSHIP\"{ENTER}{ENTER}" // a subject word
                "{F10}"                           // search
                "{ENTER}"                         // at the final count
+               "{ENTER}"                         // the Do Not Exceed notice
                "\"5\"{ENTER}"                      // quantity 5 for the first title
                "{F5}"                            // mark the second
                "{F10}\"FRIENDSHIP READING\"{F10}"); // save with a name

@@ -1,5 +1,13 @@
-// Title lookup: the form, the index searches, the match browse, adding a
-// matched title, and the phrase test shared with the search engine.
+// Title lookup (F2 of the list editor, and the specific-title selection):
+// the form, the index searches, the match browse, and the phrase test that
+// the category search's '+' weeding pass shares.
+//
+//   ttl_find_titles()     (declared in titles/browse.h) the whole lookup on
+//                         the browser's state; titles added go to the list
+//                         through ttl_add_match, a title without match to
+//                         ttl_as_is_dialog (titles/lookup_add.cpp).
+//   ttl_search_titles()   the searches alone, on ttl_criteria.
+//   ttl_text_has_phrases  the '+' phrase test, with ttl_read_kit_text.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +29,8 @@ void ttl_book_match_line(const ListEntry* match, int row);
 int ttl_book_match_card(const ListEntry* match);
 int32_t ttl_book_insert_position(const ListEntry* match);
 
-// The phrase test of a '+' title criterion: criterion is the title text
+// The phrase test of a '+' criterion, one routine for the lookup's title
+// filter and the category search's key-word weeding: criterion is the text
 // squeezed with ", .-" (so '+' joins the words of a phrase); every
 // ','-separated part, with '+' read as a blank and cut at a '*' that is not
 // its first character, must occur in text (len bytes) without regard to

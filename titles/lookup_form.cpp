@@ -17,7 +17,10 @@ const char* plain(const char* name) { return name[0] == '*' ? name + 1 : name; }
 int form_top;         // the form sits at screen rows 2-9 (else 16-23)
 int list_on_screen;   // the browser's list is shown under the form
 
-int wa() { return vid_attribute(-1); }
+// The form's own attribute: the window's attribute changes while a field
+// is entered, so labels and key help go back to this one.
+int form_attr;
+int wa() { return form_attr; }
 int va() { return vid_role[VID_ROLE_OTHER_FIELDS]; }
 int ka() { return vid_role[VID_ROLE_FKEYS]; }
 
@@ -430,8 +433,8 @@ void ttl_find_titles() {
   list_on_screen = ttl.row != 0;
   form_top = ttl.row == 0 || ttl.row > 12;
   int32_t saved_index = ttl.index;
-  int form = vid_open_window(form_top ? 2 : 16, form_top ? 9 : 23, 1, 78,
-                             vid_role[VID_ROLE_MSG_BACKGROUND]);
+  form_attr = vid_role[VID_ROLE_MSG_BACKGROUND];
+  int form = vid_open_window(form_top ? 2 : 16, form_top ? 9 : 23, 1, 78, form_attr);
   vid_printf_at(0, 0,
                 " Enter one or more of the following:\n\n              Title:\n             "
                 "Author:\n          Publisher:\n QOB number or ISBN:\n");

@@ -12,6 +12,7 @@
 
 #include "lib/files/files.h"
 #include "lib/screen/screen.h"
+#include "lib/screen/screen_testing.h"
 #include "platform/platform.h"
 #include "services/codetab.h"
 #include "services/startup.h"
@@ -448,6 +449,39 @@ TEST_F(LookupDialogTest, CardOfAMatchComesBackAfterTheReviewListing) {
   EXPECT_TRUE(shows(r, "ESC exits card.")) << screen_text(r);
   EXPECT_TRUE(shows(r, "** orig **")) << screen_text(r);
   EXPECT_FALSE(shows(r, "arrows or ENTER or ESC")) << screen_text(r);
+}
+
+// Column of the first character of text in a row of UTF-8 screen text.
+int column_of(const std::string& row, const std::string& text) {
+  size_t at = row.find(text);
+  if (at == std::string::npos) return -1;
+  int col = 0;
+  for (size_t i = 0; i < at; i++)
+    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) col++;
+  return col;
+}
+
+TEST_F(LookupDialogTest, FormKeepsItsColoursAfterAField) {
+  // After a field has been entered the form is drawn again: its key help
+  // is in the form's attribute, like its labels, not in a field's.
+  setenv("QOB_SCREEN_ATTRS", "1", 1);
+  list_of({1});
+  HeadlessRun r = run("{F2}\"moonlight\"{ENTER}");
+  unsetenv("QOB_SCREEN_ATTRS");
+  EXPECT_EQ(r.exit_code, 99);
+  std::vector<ScreenDump> dumps = screen_test_read_dumps(inst_.host("screen.txt").string());
+  ASSERT_FALSE(dumps.empty());
+  const ScreenDump& d = dumps.back();
+  int label_row = -1, help_row = -1;
+  for (int i = 0; i < static_cast<int>(d.rows.size()); i++) {
+    if (column_of(d.rows[i], "Title:") >= 0) label_row = i;
+    if (column_of(d.rows[i], "highlight.") >= 0) help_row = i;
+  }
+  ASSERT_GE(label_row, 0);
+  ASSERT_GT(help_row, label_row) << screen_text(r);
+  int label = d.attr(label_row, column_of(d.rows[label_row], "Title:"));
+  EXPECT_EQ(d.attr(help_row, column_of(d.rows[help_row], "highlight.")), label);
+  EXPECT_EQ(d.attr(help_row, column_of(d.rows[help_row], "cancels.")), label);
 }
 
 }  // namespace

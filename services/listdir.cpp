@@ -191,6 +191,7 @@ int lst_edit_name(int16_t file, ListHeader* header) {
       vid_attribute(vid_role[VID_ROLE_CURRENT_FIELD]);
       ent_field(row, 29, 40, 0, line == 0 ? "a~jkFETDNQ0" : "a~jkFETUDHNPQ0sT");
       key = ent_exit_code;
+      if (key == EK_EMPTY) key = EK_ENTER;  // ENTER on an emptied line
       char typed[41];
       std::snprintf(typed, sizeof typed, "%-40.40s", ent_text);
       if (std::memcmp(typed, field, 40) != 0) {
@@ -211,7 +212,7 @@ int lst_edit_name(int16_t file, ListHeader* header) {
       for (;;) {
         ent_field(-1, -1, 1, 0, "AoI*FETUHP0sT");
         key = ent_exit_code;
-        if (key == 'T' || key == 0) {
+        if (key == EK_TAB || key == EK_ENTER || key == EK_EMPTY) {
           err_notice("up-arrow or F10 or ESC");
           continue;
         }

@@ -140,6 +140,17 @@ TEST_F(BrowserTest, PagingAndScrollingAtBothEnds) {
   }
 }
 
+TEST_F(BrowserTest, EscDuringALongMoveStopsIt) {
+  // Home from entry 40 first jumps to entry 13 on the top row, then steps
+  // up one entry per keyboard poll; the ESC seen by the fourth poll ends
+  // the move after three steps, at entry 10.
+  list_of(40);
+  HeadlessRun r = run("{END}{END}{END}{HOME}{ESC-AFTER 3}{F5}");
+  ASSERT_EQ(r.exit_code, 99);
+  std::vector<ListEntry> e = entries();
+  for (int k = 1; k <= 40; k++) EXPECT_EQ(e[k - 1].mark, k == 10 ? '*' : 0) << k;
+}
+
 TEST_F(BrowserTest, EveryKeyIsOnDiskBeforeTheNext) {
   // Two catalog titles and a hand entry without price. Each step's keys are
   // appended to the script, the script is run on fresh work files, and the
@@ -332,6 +343,10 @@ TEST_F(BrowserTest, SavingAnExistingListKeepsItInTheWorkFiles) {
       {"{F10}\"Renamed\"{F10}", 53, "Renamed"},
       {"{F10}\"Renamed\"{ESC}", 99, ""},  // ESC in the name editor: back to the list
       {"{F10}{F10}", 53, ""},                 // saved without a change of name
+      // ENTER on an empty note with only empty notes below goes to the
+      // save prompt, where F10 saves.
+      {"{F10}\"Renamed\"{ENTER}{ENTER}{F10}", 53, "Renamed"},
+      {"{F10}\"Renamed\"{ENTER}{ENTER}{ENTER}", 99, nullptr},  // the notice at the prompt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -339,6 +354,10 @@ TEST_F(BrowserTest, SavingAnExistingListKeepsItInTheWorkFiles) {
     std::string before = read_all(inst_.host("TEMP/$$$$$$$$.1"));
     HeadlessRun r = run(c.keys, 7, 0);
     EXPECT_EQ(r.exit_code, c.exit_code);
+    if (!c.name) {
+      EXPECT_TRUE(shows(r, "up-arrow or F10 or ESC"));
+      continue;
+    }
     if (!c.name[0]) {
       EXPECT_EQ(read_all(inst_.host("TEMP/$$$$$$$$.1")), before);  // nothing written
     }

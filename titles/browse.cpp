@@ -130,6 +130,16 @@ void ttl_normalise_sort_order(const char* stored, char out[5]) {
   out[4] = 0;
 }
 
+void ttl_take_sort_order() {
+  ttl_normalise_sort_order(ttl_header.dir.sort_order, ttl.sort_order);
+  // A missing letter counts as place 4: neither letter shows the publisher.
+  const char* d = std::strchr(ttl.sort_order, 'D');
+  const char* p = std::strchr(ttl.sort_order, 'P');
+  int dpos = d ? static_cast<int>(d - ttl.sort_order) : 4;
+  int ppos = p ? static_cast<int>(p - ttl.sort_order) : 4;
+  ttl.dewey_column = dpos < ppos;
+}
+
 // ---------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------
@@ -582,12 +592,7 @@ int16_t ttl_browse_list() {
   ttl_read_header();
   if (std::memcmp(ttl_header.dir.catalog_id, cat_catalog_id, 6) != 0)
     cnv_chain_convert(ttl_header.dir.catalog_id, LST_FORMAT_CURRENT, 1);
-  ttl_normalise_sort_order(ttl_header.dir.sort_order, ttl.sort_order);
-  const char* d = std::strchr(ttl.sort_order, 'D');
-  const char* p = std::strchr(ttl.sort_order, 'P');
-  int dpos = d ? static_cast<int>(d - ttl.sort_order) : 4;
-  int ppos = p ? static_cast<int>(p - ttl.sort_order) : 4;
-  ttl.dewey_column = dpos < ppos;
+  ttl_take_sort_order();
 
   ttl.hand_file = Open(cat_paths.work[5], LST_HAND_SIZE, &ttl_hand_buf);
   ttl.m = Fheader(ttl.hand_file, 0);

@@ -123,6 +123,8 @@ void ttl_toggle_priority(ListEntry* e);
 // Sort order from the header, normalised: letters of "TADP" kept, anything
 // else dropped, ending with T, blank-padded to four.
 void ttl_normalise_sort_order(const char* stored, char out[5]);
+// The sort order and the Dewey column flag from ttl_header.
+void ttl_take_sort_order();
 
 // Book catalog title of a title number into ttl_title_buf; 0 when it cannot
 // be read.

@@ -38,14 +38,6 @@ const SortChoice kChoices[16] = {
 
 const char* author_word() { return cdrom_list() ? "Platform" : "Author"; }
 
-void set_sort_order_from_header() {
-  ttl_normalise_sort_order(ttl_header.dir.sort_order, ttl.sort_order);
-  const char* d = std::strchr(ttl.sort_order, 'D');
-  const char* p = std::strchr(ttl.sort_order, 'P');
-  int dpos = d ? static_cast<int>(d - ttl.sort_order) : 4;
-  int ppos = p ? static_cast<int>(p - ttl.sort_order) : 4;
-  ttl.dewey_column = dpos < ppos;
-}
 
 // The Filesort key string of an order code: one field per letter.
 void sort_keys(const char* code, char* out, size_t size) {
@@ -123,7 +115,7 @@ void ttl_prepare_sort_keys() {
 
 void ttl_sort_menu() {
   ttl_read_header();
-  set_sort_order_from_header();
+  ttl_take_sort_order();
   int w = vid_open_window(4, 23, 15, 64, vid_attribute(-1));
   int attr = vid_attribute(-1);
   int va = vid_role[VID_ROLE_OTHER_FIELDS], ka = vid_role[VID_ROLE_FKEYS],
@@ -204,7 +196,7 @@ void ttl_sort_menu() {
   ttl_write_header();
   ttl_reopen_list_files();
   ttl_read_header();
-  set_sort_order_from_header();
+  ttl_take_sort_order();
   if (w != VID_NOT_OPENED) vid_close_window();
   ttl_clear_entry_rows();
   ttl_draw_headings();

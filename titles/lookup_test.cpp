@@ -429,8 +429,15 @@ TEST_F(LookupDialogTest, AddingMoreFromOneBrowse) {
     HeadlessRun r = run(std::string("{F2}\"moonlight\"{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}") +
                         c.answer);
     EXPECT_EQ(r.exit_code, 99);
-    // The lookup comes back at once after an addition.
+    // The lookup comes back at once after an addition, over the list.
     EXPECT_TRUE(shows(r, "Enter one or more of the following:")) << screen_text(r);
+    EXPECT_TRUE(shows(r, "ESC views list.")) << screen_text(r);
+    // ESC there goes back to the list for good.
+    list_of({1});
+    HeadlessRun back = run(std::string("{F2}\"moonlight\"{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}") +
+                           c.answer + "{ESC}");
+    EXPECT_TRUE(shows(back, "views full title")) << screen_text(back);
+    EXPECT_FALSE(shows(back, "Enter one or more of the following:")) << screen_text(back);
     std::vector<ListEntry> e = read_entries(inst_.host("TEMP/$$$$$$$$.1"));
     ASSERT_EQ(e.size(), c.entries);
     std::set<int32_t> on;

@@ -148,4 +148,5 @@ void ttl_year_text(int8_t y, char out[3]) {
 const TtlEdition ttl_book_edition = {
     book_entry_line, book_hand_line, book_entry_cell,
     ttl_book_match_line, ttl_book_match_card, ttl_book_insert_position,
+    ttl_hand_to_entry,
 };

@@ -89,7 +89,7 @@ void ttl_read_entry(int32_t k, ListEntry* copy, int* is_hand) {
     *is_hand = 0;
   } else {
     Get(ttl.hand_file, k - ttl.n);
-    ttl_hand_to_entry(&ttl_hand_buf, copy);
+    ttl_edition->hand_view(&ttl_hand_buf, copy);
     *is_hand = 1;
   }
 }

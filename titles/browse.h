@@ -87,6 +87,10 @@ struct TtlEdition {
   // Already-on-list test: the insertion position 1..n+1, or 0 when the
   // title is on the list already.
   int32_t (*insert_position)(const ListEntry* match);
+  // The 32-byte working copy of a hand entry (the 128-byte record is given
+  // as a HandEntry; the audiovisual form shares its quantity, mark and
+  // price offsets, so the copy back is common).
+  void (*hand_view)(const HandEntry* h, ListEntry* copy);
 };
 extern const TtlEdition ttl_book_edition;
 extern const TtlEdition* ttl_edition;

@@ -80,7 +80,8 @@ const char* keep(const char* s, size_t len, size_t width) {
 void take_entry(const SectionShape& sec, const char* line) {
   CodeTable& t = cat_tables[sec.table];
   if (sec.table == CT_AV_CATALOG) {
-    if (t.count < sec.limit) t.entries[t.count++] = {"", "", keep(line, std::strlen(line), 255)};
+    size_t n = std::strlen(line);
+    if (t.count < sec.limit) t.entries[t.count++] = {"", "", keep(line, n, n)};
     return;
   }
   const char* p = line;
@@ -116,6 +117,28 @@ void take_entry(const SectionShape& sec, const char* line) {
   if (id == CT_BOOK_BINDING && abbrev_len >= 3 && starts_nocase(abbrev, "PAP")) cat_paperback_code = e.code;
 }
 
+// One text line of the table file as the record layer's line input takes
+// it: the line ends at CR, LF, an end mark 0x1A or a NUL, after a form feed,
+// or after 512 characters; a CR LF or LF CR pair is one line end. Returns
+// the bytes consumed, 0 at the end of the text, an end mark or a NUL.
+size_t table_line(const char* text, size_t len, size_t pos, std::vector<char>* line) {
+  size_t n = 0;
+  while (pos + n < len && n < FIO_LINE_MAX) {
+    char c = text[pos + n];
+    if (c == '\r' || c == '\n' || c == 0x1A || c == '\0') break;
+    ++n;
+    if (c == '\f') break;
+  }
+  line->assign(text + pos, text + pos + n);
+  line->push_back('\0');
+  size_t used = n;
+  if (pos + used < len && (text[pos + used] == '\r' || text[pos + used] == '\n')) {
+    ++used;
+    if (pos + used < len && text[pos + used - 1] + text[pos + used] == '\r' + '\n') ++used;
+  }
+  return used;
+}
+
 }  // namespace
 
 void cat_free_tables() {
@@ -128,13 +151,11 @@ void cat_free_tables() {
 
 void cat_parse_table_text(const char* text, size_t len) {
   cat_free_tables();
-  // Every kept part is no longer than its line; a line gives at most three
-  // NULs, and a language's blank code one more.
   // What an entry keeps (its parts, cut, and a NUL each) is never longer
-  // than its line with the line end; one more byte covers a last line
-  // without a line end.
+  // than its line with the line end; a line without one (the last line, or
+  // a 512-character piece of a longer line) needs one byte more.
   if (len > 0xFFF0) err_system("Memory allocation for table file", "", "File too large");
-  table_size = len + 1;
+  table_size = len + len / FIO_LINE_MAX + 2;
   table_block = static_cast<char*>(mem_alloc_far(static_cast<uint16_t>(table_size)));
   if (!table_block) {
     char size[24];
@@ -145,16 +166,11 @@ void cat_parse_table_text(const char* text, size_t len) {
   const SectionShape* section = nullptr;
   std::vector<char> line;
   size_t pos = 0;
-  while (pos < len) {
-    size_t end = pos;
-    while (end < len && text[end] != '\n' && text[end] != 0x1A) ++end;
-    line.assign(text + pos, text + end);
-    pos = end < len && text[end] == 0x1A ? len : end + 1;
-    while (!line.empty() && (line.back() == '\r' || is_blank(line.back()))) line.pop_back();
-    size_t first = 0;
-    while (first < line.size() && is_blank(line[first])) ++first;
-    line.erase(line.begin(), line.begin() + static_cast<long>(first));
-    line.push_back('\0');
+  for (;;) {
+    size_t used = table_line(text, len, pos, &line);
+    if (used == 0) break;
+    pos += used;
+    txt_trim(line.data());
     const char* s = line.data();
     if (std::strlen(s) <= 4) continue;
     if (std::strncmp(s, "$$$$$$$", 7) == 0) {

@@ -145,6 +145,45 @@ TEST(CodeTables, LimitsAndMissingPaperback) {
   EXPECT_FALSE(cat_is_paperback_type('T'));
 }
 
+// The table file is read as text lines: CR, LF and their pairs end a line,
+// a NUL or end mark ends the file, and a line longer than 512 characters
+// comes in pieces of 512.
+TEST(CodeTables, LineEnds) {
+  const std::string av_line = "Catalog of " + std::string(300, 'v');
+  struct {
+    const char* name;
+    std::string text;
+    int count;            // entries of the table
+    const char* first;    // code (or line) of the first entry
+    CodeTableId id;
+  } cases[] = {
+      {"CR LF", "$$$$$$$ book interest\r\nPR  PRI  Primary\r\nYA  YAD  Young\r\n", 2, "PR", CT_BOOK_INTEREST},
+      {"CR alone", "$$$$$$$ book interest\rPR  PRI  Primary\rYA  YAD  Young\r", 2, "PR", CT_BOOK_INTEREST},
+      {"LF CR", "$$$$$$$ book interest\n\rPR  PRI  Primary\n\rYA  YAD  Young\n\r", 2, "PR", CT_BOOK_INTEREST},
+      {"a NUL ends the file",
+       std::string("$$$$$$$ book interest\r\nPR  PRI  Primary\r\n") + '\0' + "YA  YAD  Young\r\n", 1, "PR",
+       CT_BOOK_INTEREST},
+      {"the end mark ends the file", "$$$$$$$ book interest\r\nPR  PRI  Primary\r\n\x1AYA  YAD  Young\r\n", 1, "PR",
+       CT_BOOK_INTEREST},
+      {"a long catalog line is kept whole", "$$$$$$$ audiovisual catalog\r\n" + av_line + "\r\n", 1,
+       nullptr, CT_AV_CATALOG},
+      {"beyond 512 characters a line goes on in a new piece",
+       "$$$$$$$ audiovisual catalog\r\n" + std::string(512, 'w') + "  more text\r\n", 2, nullptr, CT_AV_CATALOG},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    table(c.text);
+    const CodeTable& t = cat_tables[c.id];
+    ASSERT_EQ(t.count, c.count);
+    if (c.first) { EXPECT_STREQ(t.entries[0].code, c.first); }
+  }
+  table("$$$$$$$ audiovisual catalog\r\n" + av_line + "\r\n");
+  EXPECT_EQ(cat_tables[CT_AV_CATALOG].entries[0].desc, av_line);
+  table("$$$$$$$ audiovisual catalog\r\n" + std::string(512, 'w') + "  more text\r\n");
+  EXPECT_EQ(cat_tables[CT_AV_CATALOG].entries[0].desc, std::string(512, 'w'));
+  EXPECT_STREQ(cat_tables[CT_AV_CATALOG].entries[1].desc, "more text");
+}
+
 TEST(CodeTables, SampleCatalogTable) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("qob-codetab-" + std::to_string(std::hash<std::string>{}(QOB_BIN_DIR) % 100000));

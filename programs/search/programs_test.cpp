@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -134,6 +135,32 @@ TEST_F(Programs, MarkListsAndTitleTypes) {
   for (const char* shown : {"Platforms: all", "Reading levels: not available for CD-ROMs",
                             "Number of pages: not applicable to CD-ROMs", "Languages: not available for CD-ROMs"})
     EXPECT_NE(end.find(shown), std::string::npos) << shown << "\n" << end;
+}
+
+// The key lines of the title type menu, the criteria screen and a mark list
+// (the core choice included), and the column of the name and word fields.
+TEST_F(Programs, KeyLinesAndFieldColumns) {
+  run("QOBSELC1 1 3", "{DUMP}{DOWN}{DOWN}{ENTER}{DUMP}{END}{ENTER}{DUMP}{ESC}{UP}{ENTER}{DUMP}{ESC}");
+  std::string s = screens();
+  std::vector<std::string> dumps;
+  for (size_t at = s.find("==="); at != std::string::npos;) {
+    size_t next = s.find("\n===", at + 1);
+    dumps.push_back(s.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next == std::string::npos ? next : next + 1;
+  }
+  ASSERT_GE(dumps.size(), 4u) << s;
+  EXPECT_NE(dumps[0].find("║ ↑ ↓ highlight.       ENTER selects. ║"), std::string::npos) << dumps[0];
+  EXPECT_NE(dumps[1].find("║ ↑ ↓ highlight - ENTER selects.     F10 searches.        ESC returns to menu. ║"),
+            std::string::npos)
+      << dumps[1];
+  EXPECT_NE(dumps[2].find("║ ↑ ↓ highlight - F5 marks or unmarks."), std::string::npos) << dumps[2];
+  // Key words: the first field on window row 3, from column 3 of the window.
+  std::vector<std::string> rows;
+  for (size_t at = 0, nl; (nl = dumps[3].find('\n', at)) != std::string::npos; at = nl + 1)
+    rows.push_back(dumps[3].substr(at, nl - at));
+  ASSERT_GT(rows.size(), 6u) << dumps[3];
+  EXPECT_NE(rows[6].find("║   ∙∙∙"), std::string::npos) << dumps[3];
+  EXPECT_EQ(rows[6].find("║  ∙"), std::string::npos) << dumps[3];
 }
 
 // alt-F10 runs the same search with the timed log of its steps.

@@ -33,11 +33,15 @@ std::string key(const char* name) {
   s += ATTR, s += (char)role(VID_ROLE_INSTRUCTIONS);
   return s;
 }
+// The up and down arrow signs, a blank between them.
 std::string arrows() {
   std::string s;
-  s += ATTR, s += (char)role(VID_ROLE_ARROWS);
-  s += LIT, s += (char)24, s += LIT, s += (char)25;
-  s += ATTR, s += (char)role(VID_ROLE_INSTRUCTIONS);
+  for (char glyph : {(char)24, (char)25}) {
+    if (glyph == 25) s += ' ';
+    s += ATTR, s += (char)role(VID_ROLE_ARROWS);
+    s += LIT, s += glyph;
+    s += ATTR, s += (char)role(VID_ROLE_INSTRUCTIONS);
+  }
   return s;
 }
 
@@ -168,15 +172,20 @@ void show_mark_rows(const MarkList& m, int top, int visible) {
   }
 }
 
-// Returns true when left with ENTER.
-bool run_mark_list(MarkList& m) {
-  vid_open_window(2, 23, 25, 78, 7);
-  vid_printf_at(0, 0, "%s\n (No entry specifies \"%s\")\n", m.heading, m.empty_means.c_str());
+// The key lines every mark list shows at the foot of its window.
+void mark_list_keys() {
   std::string keys = key("") + " " + arrows() + " highlight - " + key("F5") + " marks or unmarks.";
   vid_locate(20, 0);
   vid_put_text(keys.c_str());
   vid_printf_at(21, 1, "%s", (key("ENTER") + " continues.").c_str());
   vid_printf_at(21, 33, "%s", (key("ESC") + " cancels changes.").c_str());
+}
+
+// Returns true when left with ENTER.
+bool run_mark_list(MarkList& m) {
+  vid_open_window(2, 23, 25, 78, 7);
+  vid_printf_at(0, 0, "%s\n (No entry specifies \"%s\")\n", m.heading, m.empty_means.c_str());
+  mark_list_keys();
   int n = (int)m.rows.size(), visible = m.scrolling ? 16 : n;
   if (visible > 16) visible = 16;
   int cur = 0, top = 0;
@@ -333,8 +342,7 @@ void core_screen() {
   // F5 switches between the two rows.
   vid_open_window(2, 23, 25, 78, 7);
   vid_printf_at(0, 0, "%s\n (No entry specifies \"all\")\n", m.heading);
-  vid_printf_at(20, 1, "%s", (key("ENTER") + " continues.").c_str());
-  vid_printf_at(21, 33, "%s", (key("ESC") + " cancels changes.").c_str());
+  mark_list_keys();
   int cur = marks[1] ? 1 : 0;
   bool core = marks[1] != 0, ok = false;
   for (;;) {
@@ -606,13 +614,13 @@ void names_screen(int row) {
                   "denotes partial word.  BREAK finds\n only BREAK.  BREAK* also finds BREAKFAST.");
   if (row == 13 && type == '4')
     vid_printf_at(19, 0, " For audiovisual do not use plus signs or asterisks.");
-  for (int i = 0; i < 10; i++) vid_printf_at(first_row + i, 2, "%-*.*s", width, width, work[i]);
+  for (int i = 0; i < 10; i++) vid_printf_at(first_row + i, 3, "%-*.*s", width, width, work[i]);
   int cur = 0;
   bool ok = false;
   for (;;) {
     ent_preset("%s", crit_text(work[cur], size).c_str());
     int old = vid_attribute(role(VID_ROLE_CURRENT_FIELD));
-    ent_field(first_row + cur, 2, width, 0, "AjkFETUDHNPQsT");
+    ent_field(first_row + cur, 3, width, 0, "AjkFETUDHNPQsT");
     vid_attribute(old);
     int code = ent_exit_code;
     if (code == EK_ESC) break;
@@ -631,7 +639,7 @@ void names_screen(int row) {
     } else {
       memset(work[cur], 0, (size_t)size);
     }
-    vid_printf_at(first_row + cur, 2, "%-*.*s", width, width, work[cur]);
+    vid_printf_at(first_row + cur, 3, "%-*.*s", width, width, work[cur]);
     if (code == EK_ENTER || code == EK_EMPTY) {
       bool rest_empty = true;
       for (int i = cur; i < 10; i++) rest_empty &= crit_empty(work[i]);

@@ -492,3 +492,38 @@ TEST_F(LookupDialogTest, FormKeepsItsColoursAfterAField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LookupDialogTest, FormAndBrowseRowsFollowTheList) {
+  // From the list (highlight on row 4 of the editor's window) the form
+  // takes screen rows 16-23 and the browse of two matches stands above it,
+  // its frame on the form's first line; before the editor (no list on the
+  // screen) the form is at rows 2-9 and the browse below it, its frame on
+  // the form's last line.
+  auto row_of = [](const HeadlessRun& r, const std::string& text) {
+    for (size_t i = 0; i < r.screen.size(); i++)
+      if (r.screen[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  list_of({1});
+  HeadlessRun below = run("{F2}\"moonlight\"{ENTER}{ENTER}{ENTER}{ENTER}");
+  EXPECT_EQ(row_of(below, "Title:"), 16 + 2) << screen_text(below);
+  EXPECT_EQ(row_of(below, "pub       yr bnd"), 13 - 2) << screen_text(below);
+  EXPECT_EQ(row_of(below, "returns to search."), 13 - 2 + 2 + 2) << screen_text(below);
+
+  list_of({});
+  HeadlessRun above = run_headless(inst_, "\"moonlight\"{ENTER}{ENTER}{ENTER}{ENTER}", [] {
+    vid_open_window(2, 23, 1, 78, vid_role[VID_ROLE_OTHER_FIELDS]);
+    std::memset(&ttl, 0, sizeof ttl);
+    ttl_title_type = '1';
+    ttl_specific_mode = 1;
+    ttl_find_titles();
+    return ttl_specific_mode;
+  });
+  EXPECT_EQ(row_of(above, "Enter one or more of the following:"), 2) << screen_text(above);
+  EXPECT_EQ(row_of(above, "pub       yr bnd"), 10) << screen_text(above);
+  EXPECT_EQ(row_of(above, "returns to search."), 14) << screen_text(above);
+}
+
+}  // namespace

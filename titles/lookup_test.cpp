@@ -230,6 +230,18 @@ class LookupScreenTest : public LookupTest {
   HeadlessRun run(const std::string& keys) {
     return run_headless(inst_, keys, [] { return browse(7, 0, '1'); });
   }
+  // The specific-title selection runs the lookup on the work list before
+  // the editor has shown it; the child ends with 50 + specific-titles mode.
+  HeadlessRun run_before_editor(const std::string& keys) {
+    return run_headless(inst_, keys, [] {
+      vid_open_window(2, 23, 1, 78, vid_role[VID_ROLE_OTHER_FIELDS]);
+      std::memset(&ttl, 0, sizeof ttl);
+      ttl_title_type = '1';
+      ttl_specific_mode = 1;
+      ttl_find_titles();
+      return ttl_specific_mode;
+    });
+  }
   static bool shows(const HeadlessRun& r, const std::string& text) {
     for (const auto& row : r.screen)
       if (row.find(text) != std::string::npos) return true;
@@ -293,14 +305,7 @@ TEST_F(LookupScreenTest, BeforeTheEditorStartsASpecificTitleList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     list_of({});
-    HeadlessRun r = run_headless(inst_, c.keys, [] {
-      vid_open_window(2, 23, 1, 78, vid_role[VID_ROLE_OTHER_FIELDS]);
-      std::memset(&ttl, 0, sizeof ttl);
-      ttl_title_type = '1';
-      ttl_specific_mode = 1;
-      ttl_find_titles();
-      return ttl_specific_mode;
-    });
+    HeadlessRun r = run_before_editor(c.keys);
     EXPECT_EQ(r.exit_code, c.exit_code);
     std::vector<ListEntry> e = read_entries(inst_.host("TEMP/$$$$$$$$.1"));
     EXPECT_EQ(e.size(), c.entries);
@@ -513,14 +518,7 @@ TEST_F(LookupDialogTest, FormAndBrowseRowsFollowTheList) {
   EXPECT_EQ(row_of(below, "returns to search."), 13 - 2 + 2 + 2) << screen_text(below);
 
   list_of({});
-  HeadlessRun above = run_headless(inst_, "\"moonlight\"{ENTER}{ENTER}{ENTER}{ENTER}", [] {
-    vid_open_window(2, 23, 1, 78, vid_role[VID_ROLE_OTHER_FIELDS]);
-    std::memset(&ttl, 0, sizeof ttl);
-    ttl_title_type = '1';
-    ttl_specific_mode = 1;
-    ttl_find_titles();
-    return ttl_specific_mode;
-  });
+  HeadlessRun above = run_before_editor("\"moonlight\"{ENTER}{ENTER}{ENTER}{ENTER}");
   EXPECT_EQ(row_of(above, "Enter one or more of the following:"), 2) << screen_text(above);
   EXPECT_EQ(row_of(above, "pub       yr bnd"), 10) << screen_text(above);
   EXPECT_EQ(row_of(above, "returns to search."), 14) << screen_text(above);

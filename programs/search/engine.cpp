@@ -131,6 +131,27 @@ std::vector<SelHit> keyword_range_scan(IndexControl* ix, int16_t ptr, const char
   return out;
 }
 
+// The set operations of the search, each logged under its name.
+void sort_step(std::vector<SelHit>* r) {
+  if (r->size() < 2) return;  // one entry is in order already
+  prog_step("sorting");
+  sel_sort_by_title_number(r);
+}
+void copy_step(std::vector<SelHit>* to, std::vector<SelHit>&& from) {
+  prog_step("copying");
+  *to = std::move(from);
+}
+void combine_step(std::vector<SelHit>* to, const std::vector<SelHit>& from) {
+  prog_step("combining");
+  to->insert(to->end(), from.begin(), from.end());
+  prog_total((long)to->size());
+}
+void intersect_step(std::vector<SelHit>* a, const std::vector<SelHit>& b) {
+  prog_step("intersecting");
+  sel_intersect_results(a, b);
+  prog_total((long)a->size());
+}
+
 // A publisher or key-word entry: the AND of its comma-separated words.
 std::vector<SelHit> search_word_entry(IndexControl* ix, int16_t ptr, const char* entry, int size,
                                       uint8_t kinds) {
@@ -144,11 +165,11 @@ std::vector<SelHit> search_word_entry(IndexControl* ix, int16_t ptr, const char*
     if (len > 0) {
       std::vector<SelHit> w = keyword_range_scan(ix, ptr, entry + s, len, true, kinds);
       if (cancelled || w.empty()) return {};
-      sel_sort_by_title_number(&w);
+      sort_step(&w);
       if (first)
-        acc = std::move(w);
+        copy_step(&acc, std::move(w));
       else
-        sel_intersect_results(&acc, w);
+        intersect_step(&acc, w);
       first = false;
       if (acc.empty()) return acc;
     }
@@ -162,22 +183,19 @@ void apply_union(std::vector<SelHit>& uni) {
   if (uni.empty()) {
     result.clear();
   } else {
-    prog_step("sorting");
-    sel_sort_by_title_number(&uni);
-    if (applied) {
-      prog_step("intersecting");
-      sel_intersect_results(&result, uni);
-    } else {
-      result = std::move(uni);
-    }
+    sort_step(&uni);
+    if (applied)
+      intersect_step(&result, uni);
+    else
+      copy_step(&result, std::move(uni));
   }
   applied = true;
-  prog_count((long)result.size());
+  prog_total((long)result.size());
 }
 
 void search_name_list(IndexControl* ix, int16_t ptr, const char* first, int size, bool names,
                       uint8_t kinds) {
-  bool started = false;
+  bool started = false, united = false;
   std::vector<SelHit> uni;
   for (int i = 0; i < 10 && !cancelled; i++) {
     const char* e = first + i * size;
@@ -188,15 +206,19 @@ void search_name_list(IndexControl* ix, int16_t ptr, const char* first, int size
     }
     std::vector<SelHit> r = names ? keyword_range_scan(ix, ptr, e, (int)strnlen(e, (size_t)size), false, kinds)
                                   : search_word_entry(ix, ptr, e, size, kinds);
-    if (!uni.empty()) prog_step("combining");
-    uni.insert(uni.end(), r.begin(), r.end());
+    if (cancelled) break;
+    if (!united)
+      copy_step(&uni, std::move(r));
+    else
+      combine_step(&uni, r);
+    united = true;
   }
   if (!started || cancelled) return;
   apply_union(uni);
 }
 
 void search_dewey_ranges() {
-  bool started = false;
+  bool started = false, united = false;
   IndexControl ix{};
   std::vector<SelHit> uni;
   for (int i = 0; i < 10 && !cancelled; i++) {
@@ -211,15 +233,22 @@ void search_dewey_ranges() {
     char key[10] = {0};
     memcpy(key, from, strnlen(from, 8));
     prog_key(std::string(from, strnlen(from, 8)));
+    std::vector<SelHit> r;
     int32_t p = ix_seek(&ix, key);
     while (p >= 0) {
       if (memcmp(ix.key, thru, 7) > 0) break;
       if (esc_pressed()) break;
       prog_examined(1);
-      uni.push_back(hit_of(p));
-      prog_count((long)uni.size());
+      r.push_back(hit_of(p));
+      prog_count((long)r.size());
       p = ix_next(&ix);
     }
+    if (cancelled) break;
+    if (!united)
+      copy_step(&uni, std::move(r));
+    else
+      combine_step(&uni, r);
+    united = true;
   }
   if (!started) return;
   ix_close(&ix);
@@ -443,15 +472,13 @@ void run_search() {
     if ((unsigned char)B.dewey[i][DEW_INC_FROM][0] >= '!') need_pass2 = true;
   need_pass2 = need_pass2 && (B.classes[CLS_FICTION] == CRIT_MARK || B.classes[CLS_EASY] == CRIT_MARK);
   if (need_pass2 && !cancelled) {
-    prog_step("copying");
-    std::vector<SelHit> first = result;
+    std::vector<SelHit> first;
+    copy_step(&first, std::vector<SelHit>(result));
     pass2 = true;
     sel_search();
     if (!cancelled) {
-      prog_step("combining");
-      result.insert(result.end(), first.begin(), first.end());
-      prog_step("sorting");
-      sel_sort_by_title_number(&result);
+      combine_step(&result, first);
+      sort_step(&result);
     }
   }
   if (!cancelled) run_weeding();

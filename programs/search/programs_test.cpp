@@ -179,6 +179,27 @@ TEST_F(Programs, AltF10ShowsTheProgressLog) {
   EXPECT_NE(s.find("AGAIN"), std::string::npos);  // ESC at the end counts as cancelled
 }
 
+// The log names every set operation of the search in its order; a running
+// count after one stands alone, clear of the step's name.
+TEST_F(Programs, ProgressLogNamesTheSetOperations) {
+  run("QOBSELC1 1 3",
+      "{ENTER}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}\"REDFERN\"{ENTER}\"WINSLOW\"{ENTER}"
+      "{ENTER}{END}{ENTER}\"FRIENDSHIP\"{ENTER}{ENTER}{A-F10}\"x\"{DUMP}{ENTER}{ESC}");
+  std::string s = screens();
+  size_t notice = s.find("ENTER or ESC");
+  ASSERT_NE(notice, std::string::npos) << s;
+  size_t top = s.rfind("===", notice);
+  std::string log = s.substr(top, notice - top);
+  size_t at = 0;
+  for (const char* line :
+       {"key:  REDFERN", "searching", "copying", "key:  WINSLOW", "searching", "combining ", "sorting",
+        "copying ", "key:  FRIENDSHIP", "searching", "intersecting        1", "trimming", "1 match."}) {
+    size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+    at = found + 1;
+  }
+}
+
 TEST_F(Programs, ShortCriteriaFileGoesToTheMenu) {
   {
     std::ofstream f(qob_ / "TEMP" / "$$$$$$$$.6", std::ios::binary);

@@ -106,6 +106,15 @@ void prog_count(long count) {
   if ((running & 255) == 0 || running < 256) show_counts();
 }
 
+void prog_total(long count) {
+  running = count;
+  if (!log_mode) {
+    show_counts();
+  } else if (log_line > 0) {
+    vid_printf_at(log_line - 1, log_col + 30, "%li", running);
+  }
+}
+
 bool prog_result(long count) {
   show_counts();
   int row, col;

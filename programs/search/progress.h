@@ -16,5 +16,7 @@ void prog_key(const std::string& key);
 void prog_reset_count();
 void prog_examined(long n);
 void prog_count(long count);
+// The running count after a set operation (log: alone, after the step's name).
+void prog_total(long count);
 // The result line and the wait; false when the user pressed ESC.
 bool prog_result(long count);

@@ -152,6 +152,16 @@ void intersect_step(std::vector<SelHit>* a, const std::vector<SelHit>& b) {
   prog_total((long)a->size());
 }
 
+// One entry's result into the union of its criterion: the first copied,
+// the others combined.
+void unite_step(std::vector<SelHit>* uni, bool* united, std::vector<SelHit>&& r) {
+  if (!*united)
+    copy_step(uni, std::move(r));
+  else
+    combine_step(uni, r);
+  *united = true;
+}
+
 // A publisher or key-word entry: the AND of its comma-separated words.
 std::vector<SelHit> search_word_entry(IndexControl* ix, int16_t ptr, const char* entry, int size,
                                       uint8_t kinds) {
@@ -207,11 +217,7 @@ void search_name_list(IndexControl* ix, int16_t ptr, const char* first, int size
     std::vector<SelHit> r = names ? keyword_range_scan(ix, ptr, e, (int)strnlen(e, (size_t)size), false, kinds)
                                   : search_word_entry(ix, ptr, e, size, kinds);
     if (cancelled) break;
-    if (!united)
-      copy_step(&uni, std::move(r));
-    else
-      combine_step(&uni, r);
-    united = true;
+    unite_step(&uni, &united, std::move(r));
   }
   if (!started || cancelled) return;
   apply_union(uni);
@@ -244,11 +250,7 @@ void search_dewey_ranges() {
       p = ix_next(&ix);
     }
     if (cancelled) break;
-    if (!united)
-      copy_step(&uni, std::move(r));
-    else
-      combine_step(&uni, r);
-    united = true;
+    unite_step(&uni, &united, std::move(r));
   }
   if (!started) return;
   ix_close(&ix);

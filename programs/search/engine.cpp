@@ -349,6 +349,7 @@ void sel_search() {
 // ---------------------------------------------------------------------------
 
 void trim() {
+  prog_reset_count();
   prog_step("trimming");
   std::vector<SelHit> kept;
   int32_t prev = 0;
@@ -374,6 +375,7 @@ void trim() {
 // Walks the result through a test on each title's TitleRecord.
 template <class Keep>
 void weed(const char* name, Keep keep) {
+  prog_reset_count();
   prog_step(name);
   prog_step("weeding");
   TitleRecord tr;

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "lib/screen/screen_testing.h"
 #include "platform/platform.h"
 #include "programs/select/critfile.h"
 #include "services/bookcat.h"
@@ -551,6 +552,22 @@ TEST_F(EngineDifferential, ResultFileHeaderAndEntries) {
     EXPECT_EQ(qty, 1);
     EXPECT_EQ(f.substr(4096 + 32 + 20, 6), "123456");
   }
+}
+
+// Each weeding pass counts its own kept titles: one that keeps none leaves
+// the count shown at "-", not at the count of the pass before it.
+TEST_F(EngineDifferential, WeedingPassShowsItsOwnCount) {
+  CriteriaBlock a, b;
+  crit_init(&a, '1', 1996, 6, 1, 10, 0, 0);
+  text(a.authors[0], 15, 1, "Rutledge");
+  text(a.pages_low, 4, 2, "1");
+  text(a.pages_high, 4, 2, "1");
+  crit_normalize(a, '1', crit_table_counts(tables_, '1'),
+                 [](char* k, const char* s, bool d) { cat_normalize_keys(k, s, d ? 1 : 0); }, &b);
+  std::vector<SelHit> found;
+  ASSERT_TRUE(sel_run_search(a, b, tables_, &found));
+  EXPECT_TRUE(found.empty());
+  EXPECT_EQ(screen_test_row(1, 0, 21), "comparing     -       ");
 }
 
 // A criteria set that finds something in each case, so the table above

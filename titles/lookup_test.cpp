@@ -525,3 +525,35 @@ TEST_F(LookupDialogTest, FormAndBrowseRowsFollowTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LookupDialogTest, MatchRowsByListKind) {
+  // A CD-ROM list heads the browse with the platform; after an addition
+  // the match row carries '+' before its binding while the question waits.
+  struct Case {
+    const char* what;
+    char type;
+    const char* keys;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"CD-ROM list", '2', "{F2}\"living\"{ENTER}{ENTER}{ENTER}{ENTER}",
+       {" platform   title", "Atlas of the Living World"}},
+      {"book list, one of two added", '1', "{F2}\"moonlight\"{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}",
+       {" author     title", "Item added.  Add more items from this browse (Y/N)?", "90+PAP"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkList w;
+    w.list_number = "1234";
+    w.title_type = c.type;
+    w.titles = {};  // F2 from the empty-list menu
+    write_work_list(inst_, w);
+    char type = c.type;
+    HeadlessRun r = run_headless(inst_, c.keys, [type] { return browse(7, 0, type); });
+    EXPECT_EQ(r.exit_code, 99);
+    for (const auto& s : c.shown) EXPECT_TRUE(shows(r, s)) << s << "\n" << screen_text(r);
+  }
+}
+
+}  // namespace

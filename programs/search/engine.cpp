@@ -128,6 +128,7 @@ std::vector<SelHit> keyword_range_scan(IndexControl* ix, int16_t ptr, const char
     }
     pos += got / 5 * 5;
   }
+  prog_flush();
   return out;
 }
 
@@ -250,6 +251,7 @@ void search_dewey_ranges() {
       p = ix_next(&ix);
     }
     if (cancelled) break;
+    prog_flush();
     unite_step(&uni, &united, std::move(r));
   }
   if (!started) return;
@@ -341,7 +343,7 @@ void sel_search() {
   }
   prog_reset_count();
   scan_catalog();
-  prog_count((long)result.size());
+  prog_flush();
 }
 
 // ---------------------------------------------------------------------------
@@ -369,6 +371,7 @@ void trim() {
     kept.push_back(k);
     prog_count((long)kept.size());
   }
+  prog_flush();
   result.swap(kept);
 }
 
@@ -393,7 +396,9 @@ void weed(const char* name, Keep keep) {
     prog_count((long)kept.size());
   }
   Close(tf);
-  if (!cancelled) result.swap(kept);
+  if (cancelled) return;
+  prog_flush();
+  result.swap(kept);
 }
 
 void weed_plus_signs() {

@@ -554,8 +554,8 @@ TEST_F(EngineDifferential, ResultFileHeaderAndEntries) {
   }
 }
 
-// Each weeding pass counts its own kept titles: one that keeps none leaves
-// the count shown at "-", not at the count of the pass before it.
+// A weeding pass shows its own count: one that keeps nothing ends on 0, not
+// on the count of the pass before it.
 TEST_F(EngineDifferential, WeedingPassShowsItsOwnCount) {
   CriteriaBlock a, b;
   crit_init(&a, '1', 1996, 6, 1, 10, 0, 0);
@@ -567,7 +567,7 @@ TEST_F(EngineDifferential, WeedingPassShowsItsOwnCount) {
   std::vector<SelHit> found;
   ASSERT_TRUE(sel_run_search(a, b, tables_, &found));
   EXPECT_TRUE(found.empty());
-  EXPECT_EQ(screen_test_row(1, 0, 21), "comparing     -       ");
+  EXPECT_EQ(screen_test_row(1, 0, 21), "comparing     -0      ");
 }
 
 // A criteria set that finds something in each case, so the table above

@@ -200,6 +200,18 @@ TEST_F(Programs, ProgressLogNamesTheSetOperations) {
   }
 }
 
+// A scan's log line ends with its final counts: FINCH has 16 postings, the
+// last of them a publisher word, and one key-word posting.
+TEST_F(Programs, ProgressLogShowsTheFinalCounts) {
+  run("QOBSELC1 1 3", "{ENTER}{END}{ENTER}\"FINCH\"{ENTER}{ENTER}{A-F10}\"x\"{DUMP}{ENTER}{ESC}");
+  std::string s = screens();
+  size_t notice = s.find("ENTER or ESC");
+  ASSERT_NE(notice, std::string::npos) << s;
+  size_t top = s.rfind("===", notice);
+  std::string log = s.substr(top, notice - top);
+  EXPECT_NE(log.find("10:00:00  searching      1 of 16 "), std::string::npos) << log;
+}
+
 TEST_F(Programs, ShortCriteriaFileGoesToTheMenu) {
   {
     std::ofstream f(qob_ / "TEMP" / "$$$$$$$$.6", std::ios::binary);

@@ -106,6 +106,8 @@ void prog_count(long count) {
   if ((running & 255) == 0 || running < 256) show_counts();
 }
 
+void prog_flush() { show_counts(); }
+
 void prog_total(long count) {
   running = count;
   if (!log_mode) {

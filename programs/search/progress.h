@@ -16,6 +16,8 @@ void prog_key(const std::string& key);
 void prog_reset_count();
 void prog_examined(long n);
 void prog_count(long count);
+// Shows the counts as they stand (the loops show them only now and then).
+void prog_flush();
 // The running count after a set operation (log: alone, after the step's name).
 void prog_total(long count);
 // The result line and the wait; false when the user pressed ESC.

@@ -289,6 +289,33 @@ TEST_F(BrowserTest, CardModeAndEntriesWithoutCard) {
   }
 }
 
+TEST_F(BrowserTest, EntryNotInTheCatalogKeepsItsOwnPrice) {
+  WorkList w;
+  w.list_number = "1234";
+  w.titles = {1, 0};
+  write_work_list(inst_, w);
+  // Its own item number and price, as the list stored them.
+  std::string bytes = read_all(inst_.host("TEMP/$$$$$$$$.1"));
+  std::memcpy(&bytes[4096 + 32 + 20], "12345 ", 6);
+  int32_t price = 1999;
+  std::memcpy(&bytes[4096 + 32 + 28], &price, 4);
+  write_all(inst_.host("TEMP/$$$$$$$$.1"), bytes);
+  struct Case {
+    const char* keys;
+    const char* shown;
+  } cases[] = {
+      {"", "----- not in current catalog -----      19.99"},
+      {"{DOWN}{F1}", "not in current catalog -- no card to display"},
+      {"{A-F8}{A-F8}", "----- not in current catalog -----               19.99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessRun r = run(c.keys);
+    EXPECT_EQ(r.exit_code, 99);
+    EXPECT_TRUE(shows(r, c.shown));
+  }
+}
+
 TEST_F(BrowserTest, LeavingWithEscAndTheDialogs) {
   struct Case {
     const char* what;

@@ -51,3 +51,8 @@ int32_t ttl_search_titles(int* item_not_found, int* isbn_not_found);
 // The item-number comparison in the catalog's form: six characters, a blank
 // and '-' at the sixth place counting as equal.
 int ttl_item_equal(const char* a6, const char* b6);
+
+// A key of a menu of choices 0..last: Up and Down move one (clamped), Home
+// and PgUp go to 0, End and PgDn to last; any other key gets the notice
+// "arrows or ENTER or ESC". Returns 1 when the key moved the choice.
+int ttl_choice_key(int key, int* choice, int last);

@@ -1,7 +1,9 @@
-// Adding a matched title to the list being edited (the already-on-list test
-// and insertion in sort order) and the "as is" dialog for a title without
-// match. The lookup calls only these three routines, so the adding can be
-// built and changed here without touching the searches or the browse.
+// Adding titles to the list being edited: a matched title at its place in
+// the list's sort order (after the already-on-list test), and a title
+// without match "as is" as a hand entry with an optional estimated price.
+// Every change is written, the header totals with it, and the files are
+// closed and reopened before the next key.
+#include <cstdio>
 #include <cstring>
 
 #include "lib/files/files.h"
@@ -118,10 +120,146 @@ int ttl_add_match(ListEntry* match, int32_t p) {
   return 1;
 }
 
-// The "as is" dialog is built with the hand-entry writer; until then a title
-// without match can only be corrected.
+// ---------------------------------------------------------------------------
+// "As is" entries
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int AS_IS_ADD = 0;
+constexpr int AS_IS_CORRECT = 1;
+constexpr int AS_IS_NEW = 2;
+
+// A new hand entry from the lookup's criteria.
+HandEntry hand_from_criteria() {
+  HandEntry h;
+  std::memset(&h, 0, sizeof h);
+  h.quantity = 1;
+  txt_set_fixed(h.item_number, ttl_criteria.item, sizeof h.item_number, 0);
+  txt_set_fixed(h.author, ttl_criteria.author, sizeof h.author, 0);
+  txt_set_fixed(h.title, ttl_criteria.title, sizeof h.title, 0);
+  txt_set_fixed(h.publisher, ttl_criteria.publisher, sizeof h.publisher, 0);
+  txt_set_fixed(h.isbn, ttl_criteria.isbn, sizeof h.isbn, 0);
+  return h;
+}
+
+// Writes the hand entry after the others and adds it to the header totals.
+void add_hand_entry(const HandEntry& h) {
+  int32_t n = ttl.n, m = ttl.m;
+  ttl_hand_buf = h;
+  Put(ttl.hand_file, m + 1);
+  Get(ttl.list_file, 0);
+  ListTotals t = ttl_read_totals(&ttl_list_buf);
+  t.titles = static_cast<int64_t>(n) + m + 1;
+  ttl_totals_add(&t, ttl_entry_share(h.quantity, h.price, 0), 1);
+  ttl_write_totals(&ttl_list_buf, t);
+  ttl_list_buf.dir.title_type = ttl_title_type;
+  if (n == 0 && m == 0) {
+    std::memcpy(ttl_list_buf.dir.first_author, h.author, sizeof ttl_list_buf.dir.first_author);
+    std::memcpy(ttl_list_buf.dir.first_title, h.title, sizeof ttl_list_buf.dir.first_title);
+  }
+  ttl_write_header();
+  ttl_reopen_list_files();
+  ttl.return_index = n + m + 1;
+  ttl_changes = 1;
+}
+
+}  // namespace
+
 int ttl_as_is_dialog(int form_at_top) {
-  (void)form_at_top;
-  err_notice("No match found.");
-  return 1;
+  HandEntry h = hand_from_criteria();
+  int text = vid_attribute(-1);
+  int hi = vid_role[VID_ROLE_HIGHLIGHT];
+  int ins = vid_role[VID_ROLE_INSTRUCTIONS];
+  int b = form_at_top ? 12 : 7;
+  int w = vid_open_window(b, b + 6, 1, 78, text);
+  const char* currency = cfg_device.currency_name[0] > ' ' ? cfg_device.currency_name : "U.S. dollars";
+  vid_printf_at(0, 0, " No match found.\n\n   Add to list as is.  Estimated price in %s (optional):  ",
+                currency);
+  int price_col = vid_cursor_col();
+  vid_printf("\n   Correct or amplify title data (title, author, publisher).\n"
+             "   Enter new title data (title, author, publisher).\n\n");
+  int ar = vid_role[VID_ROLE_ARROWS];
+  vid_printf("%c%c%c %c%c%c%c%c%c %c%c%c%c%c%c highlight.", 16, ins, VID_CLEAR_EOW, 16, ar, 27, 24,
+             16, ins, 16, ar, 27, 25, 16, ins);
+  vid_printf_at(6, 63, "%c%cENTER%c%c selects.", 16, vid_role[VID_ROLE_FKEYS], 16, ins);
+  vid_attribute(text);
+
+  int choice = (!ttl_criteria.title[0] || (!ttl_criteria.author[0] && !ttl_criteria.publisher[0]))
+                   ? AS_IS_CORRECT
+                   : AS_IS_ADD;
+  int result = -1;
+  while (result < 0) {
+    int row = 2 + choice;
+    vid_paint_rect(row, row, 2, 76, hi);
+    int key, enter;
+    if (choice == AS_IS_ADD) {
+      if (h.price > 0) {
+        char money[64];
+        std::snprintf(money, sizeof money, "%s", pu_money_text(h.price, 12, 2, 0));
+        ent_preset("%s", txt_trim(money));
+      }
+      vid_attribute(hi);
+      ent_field(2, price_col, 4, 1, ".##jklFETUDHNPQXCETUDHNPQ");
+      vid_attribute(text);
+      key = ent_exit_code;
+      double amount = ent_value_double;
+      h.price = ent_text[0] && amount > 0 ? pu_money_cents(amount) : 0;
+      vid_locate(2, price_col);
+      if (h.price > 0) vid_printf("%4.2f", amount);
+      vid_clear_to_col(76);
+      enter = key == EK_ENTER || key == EK_EMPTY;
+    } else {
+      vid_attribute(vid_role[VID_ROLE_CURRENT_FIELD]);
+      ent_field(0, 76, 1, 0, "AcoI*XCETUDHNPQ");
+      vid_attribute(text);
+      key = ent_exit_code;
+      enter = key == EK_EMPTY;
+      if (key == EK_ENTER) key = EK_TAB;  // a character typed before ENTER
+    }
+    vid_paint_rect(row, row, 2, 76, text);
+    if (enter) {
+      if (choice != AS_IS_ADD) {
+        result = choice;
+      } else if (!ttl_criteria.title[0]) {
+        err_notice("enter a title");
+        result = AS_IS_CORRECT;
+      } else if (!ttl_criteria.author[0] && !ttl_criteria.publisher[0]) {
+        err_notice("enter an author and/or a publisher");
+        result = AS_IS_CORRECT;
+      } else {
+        result = AS_IS_ADD;
+      }
+      continue;
+    }
+    if (key == EK_ESC)
+      result = AS_IS_CORRECT;
+    else
+      ttl_choice_key(key, &choice, AS_IS_NEW);
+  }
+  if (w != VID_NOT_OPENED) vid_close_window();
+  if (result == AS_IS_ADD) add_hand_entry(h);
+  return result;
+}
+
+int ttl_choice_key(int key, int* choice, int last) {
+  switch (key) {
+    case EK_UP:
+      if (*choice > 0) (*choice)--;
+      return 1;
+    case EK_DOWN:
+      if (*choice < last) (*choice)++;
+      return 1;
+    case EK_HOME:
+    case EK_PGUP:
+      *choice = 0;
+      return 1;
+    case EK_END:
+    case EK_PGDN:
+      *choice = last;
+      return 1;
+    default:
+      err_notice("arrows or ENTER or ESC");
+      return 0;
+  }
 }

@@ -557,3 +557,199 @@ TEST_F(LookupDialogTest, MatchRowsByListKind) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Adding titles: the sort place of a match and "as is" entries
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class AddingTest : public LookupDialogTest {
+ protected:
+  // The work list of these titles with the catalog's sort keys (or -1 when
+  // keys is false) under the given sort order, and hand entries.
+  void sorted_list(std::vector<int32_t> titles, const char* order, bool keys,
+                   std::vector<HandEntry> hands = {}) {
+    WorkList w;
+    w.list_number = "1234";
+    w.titles = titles;
+    w.hands = std::move(hands);
+    write_work_list(inst_, w);
+    std::string bytes = read_all(inst_.host("TEMP/$$$$$$$$.1"));
+    std::memcpy(&bytes[LH_SORT_ORDER], order, 4);
+    const auto& cat = catalog_titles(inst_);
+    for (size_t i = 0; keys && i < titles.size(); i++) {
+      ListEntry e;
+      char* at = &bytes[sizeof(ListHeader) + i * sizeof(ListEntry)];
+      std::memcpy(&e, at, sizeof e);
+      const TitleRecord& t = cat[titles[i] - 1];
+      e.author_key = t.author_place;
+      e.dewey_key = t.dewey_place;
+      e.publisher_key = t.pub_place;
+      std::memcpy(at, &e, sizeof e);
+    }
+    write_all(inst_.host("TEMP/$$$$$$$$.1"), bytes);
+  }
+  static HandEntry hand(const char* title, const char* author, int32_t price) {
+    HandEntry h;
+    std::memset(&h, 0, sizeof h);
+    h.quantity = 1;
+    txt_set_fixed(h.title, title, 50, 0);
+    txt_set_fixed(h.author, author, 20, 0);
+    h.price = price;
+    return h;
+  }
+};
+
+TEST_F(AddingTest, MatchGoesToItsPlaceInTheListsOrder) {
+  const auto& cat = catalog_titles(inst_);
+  int32_t maisie = number_of("Maisie and the Moonlight Parade", "Nakamura");
+  const TitleRecord& mt = cat[maisie - 1];
+  // a: author before Nakamura but a later title; b: author after it but an
+  // earlier title. By author the new title goes between them, by title
+  // before both.
+  int32_t a = 0, b = 0;
+  for (int32_t k = 1; k <= static_cast<int32_t>(cat.size()); k++) {
+    const TitleRecord& t = cat[k - 1];
+    if (cat_is_cdrom_type(t.misc.type)) continue;
+    if (!a && t.author_place < mt.author_place && k > maisie) a = k;
+    if (!b && t.author_place > mt.author_place && k < maisie) b = k;
+  }
+  ASSERT_TRUE(a && b);
+  struct Case {
+    const char* what;
+    std::vector<int32_t> list;
+    const char* order;
+    bool keys;
+    size_t hands;
+    std::vector<int32_t> after;  // catalog entries afterwards
+  } cases[] = {
+      {"by author", {a, b}, "ATDP", true, 0, {a, maisie, b}},
+      {"by title", {b, a}, "TADP", true, 0, {b, maisie, a}},
+      // Unset keys (-1) compare below every real key.
+      {"by author, keys unset", {a, b}, "ATDP", false, 0, {a, b, maisie}},
+      // Last of the catalog entries, before the hand entries.
+      {"after all others", {1, 2}, "TADP", true, 1, {1, 2, maisie}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<HandEntry> hands;
+    if (c.hands) hands.push_back(hand("A BOOK OF MY OWN", "SMITH", 500));
+    sorted_list(c.list, c.order, c.keys, hands);
+    ListHeader h0 = read_header(inst_.host("TEMP/$$$$$$$$.1"));
+    ListTotals before = ttl_read_totals(&h0);
+    HeadlessRun r = run("{F2}\"moonlight\"{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}{ENTER}");
+    EXPECT_EQ(r.exit_code, 99);
+    std::vector<ListEntry> e = read_entries(inst_.host("TEMP/$$$$$$$$.1"));
+    std::vector<int32_t> got;
+    for (const ListEntry& x : e) got.push_back(x.title_number);
+    EXPECT_EQ(got, c.after);
+    EXPECT_EQ(read_hands(inst_.host("TEMP/$$$$$$$$.6")).size(), c.hands);
+    // The new entry: quantity 1, item, price, paperback flag, sort keys.
+    auto it = std::find(got.begin(), got.end(), maisie);
+    ASSERT_NE(it, got.end());
+    const ListEntry& n = e[it - got.begin()];
+    EXPECT_EQ(n.quantity, 1);
+    EXPECT_EQ(std::string(n.item_number, 6), std::string(mt.misc.item, 6));
+    EXPECT_EQ(n.price, cat_price_cents(mt.misc));
+    EXPECT_EQ(n.flags, ENTRY_PAPERBACK);
+    EXPECT_EQ(n.author_key, mt.author_place);
+    ListHeader h = read_header(inst_.host("TEMP/$$$$$$$$.1"));
+    ListTotals t = ttl_read_totals(&h);
+    EXPECT_EQ(t.titles, before.titles + 1);
+    EXPECT_EQ(t.quantity, before.quantity + 1);
+    EXPECT_EQ(t.price, before.price + n.price);
+    EXPECT_EQ(t.flag_titles, before.flag_titles + 1);
+    EXPECT_EQ(t.flag_qty, before.flag_qty + 1);
+  }
+}
+
+TEST_F(AddingTest, AsIsDialog) {
+  // ZZQX is no word of the catalog: nothing matches, the dialog opens.
+  const std::string both = "{F2}\"ZZQX\"{ENTER}\"NOBODY\"{ENTER}{ENTER}{ENTER}";
+  const std::string title_only = "{F2}\"ZZQX\"{ENTER}{ENTER}{ENTER}{ENTER}";
+  const std::string author_only = "{F2}{DOWN}\"NOBODY\"{ENTER}{ENTER}{ENTER}";
+  struct Case {
+    const char* what;
+    std::vector<int32_t> list;
+    std::string keys;
+    int32_t added_price;  // price of the hand entry added, -1 none added
+    const char* shown;    // on the last screen, or null
+  } cases[] = {
+      {"add with a price", {1}, both + "\"12.50\"{ENTER}", 1250, "Enter one or more"},
+      {"add without a price", {1}, both + "{ENTER}", 0, nullptr},
+      {"first entry of an empty list", {}, both + "{ENTER}", 0, nullptr},
+      {"new title data", {1}, both + "{DOWN}{DOWN}{ENTER}", -1, "Enter one or more"},
+      {"correct", {1}, both + "{DOWN}{ENTER}", -1, "ZZQX"},
+      {"ESC is correct", {1}, both + "{ESC}", -1, "ZZQX"},
+      {"TAB", {1}, both + "{TAB}", -1, "arrows or ENTER or ESC"},
+      {"the price comes back after a move", {1}, both + "\"7\"{DOWN}{UP}{ENTER}", 700, nullptr},
+      // Only a title: the dialog starts on "Correct"; add is refused.
+      {"title only, add", {1}, title_only + "{UP}{ENTER}", -1, "enter an author and/or a publisher"},
+      // "Correct" puts the focus on the author: the name typed next is the
+      // author, and the dialog then starts on "Add".
+      {"title only, correct, author", {1},
+       title_only + "{ENTER}\"NOBODY\"{ENTER}{ENTER}{ENTER}{ENTER}", 0, nullptr},
+      {"author only, add", {1}, author_only + "{UP}{ENTER}", -1, "enter a title"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sorted_list(c.list, "TADP", false);
+    ListHeader h0 = read_header(inst_.host("TEMP/$$$$$$$$.1"));
+    ListTotals before = ttl_read_totals(&h0);
+    HeadlessRun r = run(c.keys);
+    EXPECT_EQ(r.exit_code, 99);
+    if (c.shown) {
+      EXPECT_TRUE(shows(r, c.shown)) << screen_text(r);
+    }
+    std::vector<HandEntry> hands = read_hands(inst_.host("TEMP/$$$$$$$$.6"));
+    ListHeader h = read_header(inst_.host("TEMP/$$$$$$$$.1"));
+    ListTotals t = ttl_read_totals(&h);
+    if (c.added_price < 0) {
+      EXPECT_TRUE(hands.empty());
+      EXPECT_EQ(t.titles, before.titles);
+      continue;
+    }
+    ASSERT_EQ(hands.size(), 1u);
+    const HandEntry& x = hands[0];
+    EXPECT_EQ(x.quantity, 1);
+    EXPECT_EQ(x.price, c.added_price);
+    EXPECT_EQ(std::string(x.title, 50), "ZZQX" + std::string(46, ' '));
+    EXPECT_EQ(std::string(x.author, 20), "NOBODY" + std::string(14, ' '));
+    EXPECT_EQ(std::string(x.publisher, 15), std::string(15, ' '));
+    EXPECT_EQ(std::string(x.isbn, 10), std::string(10, ' '));
+    EXPECT_EQ(std::string(x.item_number, 6), std::string(6, ' '));
+    EXPECT_EQ(std::string(x.reserved0, 12), std::string(12, '\0'));
+    EXPECT_EQ(t.titles, before.titles + 1);
+    EXPECT_EQ(t.quantity, before.quantity + 1);
+    EXPECT_EQ(t.price, before.price + c.added_price);
+    EXPECT_EQ(t.flag_titles, before.flag_titles);
+    EXPECT_EQ(h.dir.title_type, '1');
+    if (c.list.empty()) {
+      EXPECT_EQ(std::string(h.dir.first_title, 4), "ZZQX");
+      EXPECT_EQ(std::string(h.dir.first_author, 6), "NOBODY");
+    } else {
+      EXPECT_EQ(std::memcmp(h.dir.first_title, h0.dir.first_title, 50), 0);
+    }
+  }
+}
+
+TEST_F(AddingTest, AsIsPriceInTheLocalCurrency) {
+  // 2.5 pesos to the dollar: 25.00 typed are 10.00 U.S. dollars.
+  sorted_list({1}, "TADP", false);
+  const std::string keys = "{F2}\"ZZQX\"{ENTER}\"NOBODY\"{ENTER}{ENTER}{ENTER}";
+  auto body = [] {
+    std::snprintf(cfg_device.currency_name, sizeof cfg_device.currency_name, "Pesos");
+    cat_set_currency("Pesos", "2.5");
+    pu_set_currency(cat_local_currency(), cat_currency_rate, cat_price_unit);
+    return browse(7, 0, '1');
+  };
+  HeadlessRun r = run_headless(inst_, keys, body);
+  EXPECT_TRUE(shows(r, "Add to list as is.  Estimated price in Pesos (optional):")) << screen_text(r);
+  run_headless(inst_, keys + "\"25.00\"{ENTER}", body);
+  std::vector<HandEntry> hands = read_hands(inst_.host("TEMP/$$$$$$$$.6"));
+  ASSERT_EQ(hands.size(), 1u);
+  EXPECT_EQ(hands[0].price, 1000);
+}
+
+}  // namespace

@@ -753,3 +753,35 @@ TEST_F(AddingTest, AsIsPriceInTheLocalCurrency) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AddingTest, OlderCatalogLayoutKeepsTheSortKeysUnset) {
+  // 128-byte title records carry no places: every letter of the sort order
+  // compares the title number, the new entry's sort keys stay -1, and the
+  // searches read the shorter records.
+  // The title numbers and prices are the same in both layouts: take them
+  // from the current one before it is replaced.
+  int32_t maisie = number_of("Maisie and the Moonlight Parade", "Nakamura");
+  int32_t price = cat_price_cents(catalog_titles(inst_)[maisie - 1].misc);
+  std::string cmd = (fs::path(QOB_BIN_DIR) / "qob-catbuild").string() +
+                    " --old-layout --date 03/15/95 " + inst_.host("CAT").string() + " >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  sorted_list({1, maisie + 1}, "ATDP", false);
+  HeadlessRun r = run_headless(
+      inst_, "{F2}\"moonlight\"{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}{ENTER}", [] {
+        cat_title_reclen = CAT_TITLE_LEN_OLD;
+        return browse(7, 0, '1');
+      });
+  EXPECT_EQ(r.exit_code, 99);
+  std::vector<ListEntry> e = read_entries(inst_.host("TEMP/$$$$$$$$.1"));
+  ASSERT_EQ(e.size(), 3u);
+  // By author with unset keys on the list: the title number decides.
+  EXPECT_EQ(e[2].title_number, maisie);
+  EXPECT_EQ(e[2].author_key, -1);
+  EXPECT_EQ(e[2].dewey_key, -1);
+  EXPECT_EQ(e[2].publisher_key, -1);
+  EXPECT_EQ(e[2].price, price);
+}
+
+}  // namespace

@@ -197,6 +197,27 @@ TEST_F(LookupTest, PostingsEndAtAShortRead) {
   EXPECT_EQ(got, std::vector<std::string>{title_text(cat_title_number(cat_posting_offset(first)))});
 }
 
+TEST_F(LookupTest, SharedWorkDirectory) {
+  // Work files on a network drive ('*': shared, locked) take the same
+  // steps: sort, intersection, filter, and the step file is gone after.
+  plat_test_reset();
+  inst_.start_up();
+  std::snprintf(cfg_device.temp_dir, sizeof cfg_device.temp_dir, "*TEMP\\");
+  cat_build_paths(&cfg_device, &cat_paths);
+  std::snprintf(cat_paths.program_dir, sizeof cat_paths.program_dir, "PROG\\");
+  ttl_title_type = '1';
+  ttl.title_file = Open(cat_paths.booktitl, cat_title_reclen, &ttl_title_buf);
+  ttl_criteria = criteria("moonlight+parade", "nakamura", "");
+  int a = 0, b = 0;
+  EXPECT_EQ(ttl_search_titles(&a, &b), 1);
+  Close(ttl.title_file);
+  ttl.title_file = 0;
+  std::vector<ListEntry> m = read_entries(inst_.host("TEMP/$$$$$$$$.2"));
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(title_text(m[0].title_number), "Maisie and the Moonlight Parade");
+  EXPECT_FALSE(fs::exists(inst_.host("TEMP/$$$$$$$$.3")));
+}
+
 TEST(LookupPhrases, EveryPartMustOccur) {
   const char text[] = "Maisie and the Moonlight Parade / Arthur Nakamura";
   struct Case {

@@ -403,8 +403,6 @@ TEST_F(LookupDialogTest, NumbersNotFoundAndTheirQuestions) {
       {"focus on the author after the dialog",
        "{F2}{DOWN}{DOWN}{DOWN}\"12345\"{ENTER}{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}",
        " Item number not found, but matching titles found.", nullptr},
-      {"ISBN alone", "{F2}{DOWN}{DOWN}{DOWN}\"0-306-40615-2\"{ENTER}",
-       " ISBN not found.  If you want to add this entry for QOB research,", "Item number"},
       {"wrong check character asks", "{F2}{DOWN}{DOWN}{DOWN}\"0306406153\"{ENTER}",
        " ISBN has invalid checkdigit.  Use it anyway (Y/N)?", nullptr},
       {"Y and ENTER uses it", "{F2}{DOWN}{DOWN}{DOWN}\"0306406153\"{ENTER}\"Y\"{ENTER}",

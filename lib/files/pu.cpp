@@ -136,7 +136,8 @@ const char* pu_money_text(int32_t cents, int16_t width, int16_t decimals, char m
     return text;
   }
   int len = std::snprintf(text, sizeof text, "%*.*f", w, d, x / 100.0);
-  if (len < 0 || len > w) {
+  // Width 0 asks for no minimum width: the text is as long as the amount.
+  if (len < 0 || (w > 0 && len > w)) {
     // Too wide for its field: the widest value of that sign.
     int int_room = w - (d > 0 ? d + 1 : 0);
     int64_t whole = widest(x < 0 ? -1 : 1, int_room);

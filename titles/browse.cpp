@@ -401,6 +401,9 @@ int is_right(int k) { return k == EK_RIGHT || k == EK_CTRL + EK_RIGHT || k == EK
 int edit_quantity() {
   int was_insert = ent_insert_mode(0) == 'I';
   ent_insert_mode('O');
+  // The fields are edited in the current-field attribute; everything else
+  // on the list keeps the window's own.
+  const int text = text_attr();
   int field = 1;
   int key;
   int price_allowed = ttl.copy_is_hand && ttl.view != 'T';
@@ -411,6 +414,7 @@ int edit_quantity() {
       ent_field(ttl.row, 73, 3, 1,
                 "#jkFETUDLHNPQ1234567890sT59cLa18XCETUDLHNPQ1234567890sT59cLa18");
       key = ent_exit_code;
+      vid_attribute(text);
       if (ent_value16 > 0) ttl.copy.quantity = ent_value16;
       if (ttl.copy.quantity < 1) ttl.copy.quantity = 1;
       if (is_left(key)) {
@@ -425,6 +429,7 @@ int edit_quantity() {
     ent_field(ttl.row, col, 4, 1,
               ".##jkFETUDRHNPQ1234567890sT59cRa18XCETUDRHNPQ1234567890sT59cRa18");
     key = ent_exit_code;
+    vid_attribute(text);
     if (ent_text[0]) ttl.copy.price = pu_money_cents(ent_value_double);
     vid_printf_at(ttl.row, col, "%s", pu_money_text(ttl.copy.price, 7, 2, '-'));
     if (is_right(key)) {

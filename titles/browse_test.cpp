@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/files/chk.h"
+#include "lib/screen/screen.h"
 #include "services/codetab.h"
 #include "titles/fixture_test.h"
 
@@ -197,6 +198,35 @@ TEST_F(BrowserTest, EveryKeyIsOnDiskBeforeTheNext) {
     ListTotals recount = ttl_totals_of(e.data(), 2, h.data(), 1);
     EXPECT_EQ(stored.flag_titles, recount.flag_titles);
     EXPECT_EQ(stored.flag_qty, recount.flag_qty);
+  }
+}
+
+TEST_F(BrowserTest, RowsLeftBehindKeepTheWindowAttribute) {
+  // Distinct roles: the quantity and price fields are edited in the
+  // current-field attribute, but a row the highlight has left is painted
+  // and drawn again in the list window's own attribute.
+  struct Case {
+    const char* keys;
+    int screen_row;  // the row that was left
+  } cases[] = {
+      {"{DOWN}", 6},
+      {"\"3\"{DOWN}{UP}", 7},
+      {"{DOWN}{LEFT}\"9.99\"{UP}", 7},  // the hand price shown again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    list_of(1, {hand("Local history of the county", 1, 500)});
+    HeadlessRun r = run_headless(inst_, c.keys, [] {
+      vid_current_window();
+      vid_role[VID_ROLE_OTHER_FIELDS] = 0x17;
+      vid_role[VID_ROLE_CURRENT_FIELD] = 0x70;
+      vid_role[VID_ROLE_HIGHLIGHT] = 0x4F;
+      return browse(7, 0, '1');
+    });
+    ASSERT_EQ(r.exit_code, 99);
+    for (int col = 1; col <= 78; col++) EXPECT_EQ(r.attr(c.screen_row, col), 0x17) << col;
+    // Rows drawn after the step as well.
+    EXPECT_EQ(r.attr(9, 40), 0x17);
   }
 }
 

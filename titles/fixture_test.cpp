@@ -184,6 +184,7 @@ HeadlessRun run_headless(const Installation& inst, const std::string& keys,
   fs::path screen = inst.host("screen.txt");
   fs::remove(screen);
   setenv("QOB_SCREEN", screen.c_str(), 1);
+  setenv("QOB_SCREEN_ATTRS", "1", 1);
   static int code;
   code = -1;
   auto record = [](int status) {
@@ -201,6 +202,7 @@ HeadlessRun run_headless(const Installation& inst, const std::string& keys,
       },
       record, "");
   unsetenv("QOB_SCREEN");
+  unsetenv("QOB_SCREEN_ATTRS");
   HeadlessRun run;
   run.exit_code = code;
   std::string dump = read_all(screen);
@@ -213,9 +215,24 @@ HeadlessRun run_headless(const Installation& inst, const std::string& keys,
                                                                           : next - pos - 1));
       pos = next;
     }
+    size_t plane = dump.find("--- attributes\n", last);
+    if (plane != std::string::npos) {
+      pos = plane + 15;
+      for (int r = 0; r < 25 && pos + 160 <= dump.size(); r++, pos += 161) {
+        std::string row;
+        for (int c = 0; c < 80; c++)
+          row += static_cast<char>(std::stoi(dump.substr(pos + 2 * c, 2), nullptr, 16));
+        run.attrs.push_back(row);
+      }
+    }
   }
   run.screen.resize(25);
   return run;
+}
+
+int HeadlessRun::attr(int row, int col) const {
+  if (row < 0 || row >= static_cast<int>(attrs.size()) || col < 0 || col >= 80) return -1;
+  return static_cast<unsigned char>(attrs[row][col]);
 }
 
 int browse(int32_t list_record, int changes, char title_type, int dne_seen) {

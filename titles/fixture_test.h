@@ -58,6 +58,9 @@ std::vector<HandEntry> read_hands(const fs::path& hand_file);
 struct HeadlessRun {
   int exit_code;
   std::vector<std::string> screen;  // the last screen dump, 25 rows
+  std::vector<std::string> attrs;   // its attribute plane, 25 rows of 80 bytes
+  // The attribute of a screen cell, -1 when the dump had none.
+  int attr(int row, int col) const;
 };
 
 // Runs body in a child process with the key script queued; the child ends

@@ -488,7 +488,12 @@ int one_step() {
     changed = 1;
   }
   if (key == EK_F5) ttl_toggle_mark(&ttl.copy);
-  if (key == EK_F9) ttl_toggle_priority(&ttl.copy);
+  // F9 on a marked entry changes nothing and leaves the highlight where it is.
+  int priority_kept = 0;
+  if (key == EK_F9) {
+    ttl_toggle_priority(&ttl.copy);
+    priority_kept = ttl.copy.priority == before.priority;
+  }
   if (ttl.copy.mark != before.mark || ttl.copy.priority != before.priority) changed = 1;
   if (changed) {
     write_copy();
@@ -516,8 +521,10 @@ int one_step() {
     case EK_PGDN:
     case EK_ENTER:
     case EK_F5:
-    case EK_F9:
       ttl_scroll_down(key);
+      break;
+    case EK_F9:
+      if (!priority_kept) ttl_scroll_down(key);
       break;
     case EK_F1:
       if (ttl.copy_is_hand)

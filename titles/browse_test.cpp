@@ -283,6 +283,7 @@ TEST_F(BrowserTest, PriorityAndMarksOnOneEntry) {
       {"{F9}{UP}{F9}", 0, 0},
       {"{F5}{UP}{F9}", '*', 0},          // F9 on a marked entry does nothing
       {"{F9}{UP}{F5}", '*', 'p'},
+      {"{F5}{UP}{F9}{F5}", 0, 0},        // and the highlight stays on it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -177,10 +177,12 @@ int lst_edit_name(int16_t file, ListHeader* header) {
                 16, ins, 16, arr, 27, 24, 16, ins, 16, arr, 27, 25, 16, ins, 16, arr, 16, ins, 16,
                 arr, 16, ins, 16, fk, 16, ins, 16, fk, 16, ins, 14);
 
+  // Bytes compare unsigned: an accented first letter is text, not blank.
+  auto filled = [](const char* field) { return static_cast<unsigned char>(field[0]) > ' '; };
   int line = 0;
-  if (edit.name[0] > ' ') line = 6;
+  if (filled(edit.name)) line = 6;
   for (int k = 0; k < 5; k++)
-    if (edit.notes[k][0] > ' ') line = 6;
+    if (filled(edit.notes[k])) line = 6;
 
   int key = 0;
   for (;;) {
@@ -204,7 +206,7 @@ int lst_edit_name(int16_t file, ListHeader* header) {
       if (line >= 1 && key == 0) {
         int rest_blank = 1;
         for (int k = line - 1; k < 5; k++)
-          if (edit.notes[k][0] > ' ') rest_blank = 0;
+          if (filled(edit.notes[k])) rest_blank = 0;
         if (rest_blank) line = 5;
       }
     } else {

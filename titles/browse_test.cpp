@@ -426,6 +426,27 @@ TEST_F(BrowserTest, SavingAnExistingListKeepsItInTheWorkFiles) {
   }
 }
 
+TEST_F(BrowserTest, NameDialogOpensOnTheSavePromptForANamedList) {
+  struct Case {
+    const char* name;  // stored at the start of the list name
+    bool at_prompt;
+  } cases[] = {
+      {"", false},
+      {"Spring order", true},
+      {"\x82t\x82", true},  // a name that begins with an accented letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list_of(2);
+    std::string bytes = read_all(inst_.host("TEMP/$$$$$$$$.1"));
+    bytes.replace(46, std::strlen(c.name), c.name);
+    write_all(inst_.host("TEMP/$$$$$$$$.1"), bytes);
+    HeadlessRun r = run("{F10}");
+    ASSERT_EQ(r.exit_code, 99);
+    EXPECT_EQ(shows(r, "save, up-arrow change:"), c.at_prompt);
+  }
+}
+
 TEST_F(BrowserTest, EmptyListMenus) {
   struct Case {
     int32_t record;

@@ -419,7 +419,9 @@ bool editing_key(int letter) {
       }
       return false;
     case 'H':
-      if (!g.opt_homeend || at_end()) return false;
+      // Already at the start Home has nothing to do and ends the entry, so
+      // that a Home key of the F section works on a field with text.
+      if (!g.opt_homeend || at_end() || (g.active == 'L' && g.ipos == 0)) return false;
       g.active = 'L';
       g.ipos = 0;
       return true;

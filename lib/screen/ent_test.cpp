@@ -85,6 +85,7 @@ const FieldCase kFieldCases[] = {
     {"start at end", "aie", 8, 0, "ab", "\"c\"{ENTER}", 0, 0, "abc", 0, 0, 0, "", "abc     "},
     {"home and end", "aj", 8, 0, "bc", "{END}\"d\"{LEFT}{HOME}\"a\"{ENTER}", 0, 0, "abcd", 0, 0, 0, "", "abcd    "},
     {"home at end exits", "ajeFH", 8, 0, "bc", "{HOME}", 0, 'H', "bc", 0, 0, 0, "", "bc      "},
+    {"home at start exits", "ajFH", 8, 0, "bc", "{HOME}", 0, 'H', "bc", 0, 0, 0, "", "bc      "},
     {"end at end exits", "ajFN", 8, 0, "bc", "{END}{END}", 0, 'N', "bc", 0, 0, 0, "", "bc      "},
     {"tab in X on empty", "aXT", 5, 0, nullptr, "{TAB}", 1, 'T', "", 0, 0, 0, "", "     "},
     {"shift-Tab in X", "aXsT", 5, 0, nullptr, "{S-TAB}", 1, 184, "", 0, 0, 0, "", "     "},

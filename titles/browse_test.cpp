@@ -447,6 +447,40 @@ TEST_F(BrowserTest, NameDialogOpensOnTheSavePromptForANamedList) {
   }
 }
 
+TEST_F(BrowserTest, NameDialogLineKeys) {
+  // Which line an "x" typed after the keys lands on: 0 the name, 1-5 the notes.
+  struct Case {
+    const char* named;  // the list's name beforehand, or null
+    const char* keys;
+    int line;
+  } cases[] = {
+      {nullptr, "{PGDN}", 5},
+      {nullptr, "{DOWN}{DOWN}{PGUP}", 1},
+      {nullptr, "{DOWN}{PGUP}", 0},
+      {nullptr, "{DOWN}{DOWN}{HOME}", 0},
+      {nullptr, "{TAB}{TAB}{S-TAB}", 1},
+      {nullptr, "{END}{PGDN}{UP}", 5},  // PgDn on the save prompt stays there
+      {"Spring", "{UP}", 5},           // a named list opens on the save prompt
+      {"Spring", "{PGUP}", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    list_of(2);
+    if (c.named) {
+      std::string bytes = read_all(inst_.host("TEMP/$$$$$$$$.1"));
+      bytes.replace(46, std::strlen(c.named), c.named);
+      write_all(inst_.host("TEMP/$$$$$$$$.1"), bytes);
+    }
+    HeadlessRun r = run(std::string("{F10}") + c.keys + "\"x\"{F10}");
+    ASSERT_EQ(r.exit_code, 53);
+    ListHeader h = header();
+    for (int k = 0; k <= 5; k++) {
+      const char* field = k == 0 ? h.dir.name : h.dir.notes[k - 1];
+      EXPECT_EQ(field[0] == 'x', k == c.line) << k;
+    }
+  }
+}
+
 TEST_F(BrowserTest, EmptyListMenus) {
   struct Case {
     int32_t record;

@@ -295,6 +295,8 @@ namespace {
 int step_one(int dir) {
   int key = kbd_poll();
   if (key == KBD_TAB || key == KBD_ESC) return 0;
+  // Any other key waits for the browser: typed ahead, it must not be lost.
+  if (key > 0) kbd_unget(key);
   int32_t total = ttl.n + ttl.m;
   if (dir < 0 ? ttl.index <= 1 : ttl.index >= total) return 0;
   ttl.index += dir;

@@ -10,9 +10,31 @@ namespace {
 int g_insert_mode = 'I';
 }
 
-int kbd_poll() { return plat_kbd_poll(); }
+namespace {
+int held_key = 0;  // a key handed back by kbd_unget, read before the keyboard
+}
 
-int kbd_wait() { return plat_kbd_wait(); }
+int kbd_poll() {
+  if (held_key > 0) {
+    int key = held_key;
+    held_key = 0;
+    return key;
+  }
+  return plat_kbd_poll();
+}
+
+int kbd_wait() {
+  if (held_key > 0) {
+    int key = held_key;
+    held_key = 0;
+    return key;
+  }
+  return plat_kbd_wait();
+}
+
+void kbd_unget(int key) {
+  if (key > 0) held_key = key;
+}
 
 void kbd_discard() {
   while (kbd_poll() > 0) {

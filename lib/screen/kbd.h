@@ -91,6 +91,11 @@ int kbd_wait();
 // Discards type-ahead: polls until the poll gives 0 or less.
 void kbd_discard();
 
+// Hands one key back, so that the next kbd_poll or kbd_wait returns it first.
+// A loop that polls only to see whether ESC or TAB stops it uses this for any
+// other key, so keys typed ahead (a held F5 marking titles) are not lost.
+void kbd_unget(int key);
+
 // Plain F11, F12, shift F11, F12, ctrl F11, F12, alt F11, F12 scan codes.
 const uint8_t* kbd_f11_f12_codes();
 

@@ -126,4 +126,18 @@ TEST(Keys, PollAndDiscard) {
   EXPECT_EQ(kbd_wait(), KBD_F1);
 }
 
+TEST(Keys, KeyHandedBackComesFirst) {
+  screen_test_reset();
+  plat_test_queue_script("{F2}");
+  kbd_unget(KBD_F1);
+  EXPECT_EQ(kbd_poll(), KBD_F1);  // a poll that looked for ESC and gave it back
+  EXPECT_EQ(kbd_poll(), 0);
+  kbd_unget(KBD_F1);
+  EXPECT_EQ(kbd_wait(), KBD_F1);  // the next wait takes it before the keyboard
+  EXPECT_EQ(kbd_wait(), KBD_F1 + 1);
+  kbd_unget(KBD_F1);
+  kbd_discard();  // type-ahead discarding drops it too
+  EXPECT_EQ(kbd_poll(), 0);
+}
+
 }  // namespace

@@ -1,0 +1,45 @@
+// Pieces the list programs share.
+#include <cstdio>
+#include <cstring>
+
+#include "lib/files/files.h"
+#include "lib/screen/screen.h"
+#include "platform/platform.h"
+#include "programs/lists/lists.h"
+#include "services/startup.h"
+
+int lm_list_path(const ListHeader* h, const char* ext, char* out, size_t size) {
+  int32_t n = lst_number_of(h);
+  if (n == 0) {
+    std::snprintf(out, size, "%s????.%s", cfg_device.lists_dir, ext);
+    return 0;
+  }
+  std::snprintf(out, size, "%s%4.4li.%s", cfg_device.lists_dir, static_cast<long>(n), ext);
+  return 1;
+}
+
+const char* lm_plain(const char* name) { return name[0] == '*' ? name + 1 : name; }
+
+char lm_title_type(const ListHeader* h) {
+  char t = h->dir.title_type;
+  return t == '1' || t == '2' || t == '4' ? t : '1';
+}
+
+void lm_today(char out[9]) {
+  PlatDateTime now;
+  plat_now(&now);
+  std::snprintf(out, 9, "%02u/%02u/%02u", static_cast<unsigned>(now.month) % 100u,
+                static_cast<unsigned>(now.day) % 100u, static_cast<unsigned>(now.year) % 100u);
+}
+
+void lm_item(int* item, int* sub_item) {
+  *item = cat_arg_int(1, 4);
+  *sub_item = *item == 6 ? cat_arg_int(2, 3) : 3;
+}
+
+void lm_back_to_manager(int item, int row, long record) {
+  Close(-1);
+  vid_drop_all_windows();
+  Chain("%sQOBEDIT %i AUTO %i %li %s", cat_paths.program_dir, item, row, record,
+        cat_no_dne_msg[cat_dne_flag]);
+}

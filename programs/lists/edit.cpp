@@ -1,0 +1,105 @@
+// QOBEDIBC: edits one saved book or CD-ROM list in the title-list editor on
+// copies of its files, and copies the result back only when it was saved.
+#include <cstdio>
+#include <cstring>
+
+#include "lib/files/files.h"
+#include "lib/screen/screen.h"
+#include "platform/platform.h"
+#include "programs/lists/lists.h"
+#include "services/codetab.h"
+#include "services/startup.h"
+#include "titles/browse.h"
+
+namespace {
+
+void stamp_now(ListBlock0* d) {
+  PlatDateTime now;
+  plat_now(&now);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u%02u%02u%02u%02u", static_cast<unsigned>(now.year) % 100u,
+                static_cast<unsigned>(now.month) % 100u, static_cast<unsigned>(now.day) % 100u,
+                static_cast<unsigned>(now.hour) % 100u, static_cast<unsigned>(now.minute) % 100u);
+  std::memcpy(d->updated, text, 6);
+  std::memcpy(d->update_time, text + 6, 4);
+}
+
+void edit_one(int32_t record) {
+  int32_t count = Fheader(lst_head_file, LST_HEADER_SIZE);
+  if (record < 1 || record > count) return;
+  Get(lst_head_file, record);
+  char type = lm_title_type(&lst_header);
+  if (type == '4') return;
+
+  char lst[CAT_PATH + 16], odo[CAT_PATH + 16];
+  if (!lm_list_path(&lst_header, "LST", lst, sizeof lst) || lst_file_size(lm_plain(lst)) < 0) {
+    err_notice("file %s not found", lst);
+    return;
+  }
+  lm_list_path(&lst_header, "ODO", odo, sizeof odo);
+  int odo_counts = lst_file_size(lm_plain(odo)) >= LST_HAND_SIZE;
+  const char* work1 = cat_paths.work[0];
+  const char* work6 = cat_paths.work[5];
+
+  int r;
+  do {
+    Copy(lst, work1);
+    if (odo_counts)
+      Copy(odo, work6);
+    else
+      Kill(lm_plain(work6));
+    ttl_changes = 0;
+    ttl_specific_mode = 0;
+    ttl_title_type = type;
+    ttl_list_record = record;
+    vid_open_window(2, 23, 1, 78, 7);
+    r = ttl_browse_list();
+    vid_close_window();
+  } while (r == TTL_CANCELLED);
+
+  if (r == TTL_SAVED && ttl_changes) {
+    // Each file is replaced whole by Copy, so the list is either the old
+    // one or the new one, never a part of either.
+    Copy(work1, lst);
+    if (lst_file_size(lm_plain(work6)) >= LST_HAND_SIZE)
+      Copy(work6, odo);
+    else
+      Kill(lm_plain(odo));
+    static ListHeader buf;
+    int16_t lf = Open(lst, LST_ENTRY_SIZE, &buf);
+    Fheader(lf, LST_HEADER_SIZE);
+    Get(lf, 0);
+    stamp_now(&buf.dir);
+    buf.dir.copy_mark = ' ';
+    buf.dir.xmit_mark = ' ';
+    Put(lf, 0);
+    lst_flush(lf);
+    Close(lf);
+    lst_header = buf;
+    Put(lst_head_file, record);
+    lst_flush(lst_head_file);
+  }
+  Kill(lm_plain(work6));
+  Kill(lm_plain(work1));
+}
+
+}  // namespace
+
+int lm_edit_main(int argc, char** argv) {
+  cat_program_start(argc, argv, cat_load_table_file, cat_load_stop_file);
+  int item, sub_item;
+  lm_item(&item, &sub_item);
+  int row = cat_arg_int(3, 2);
+  long record = cat_arg_int(4, 0);
+  char today[9];
+  lm_today(today);
+  vid_current_window();
+  vid_printf_at(0, 0, "%c%c%c QOBEDIBC -- %s BOOK/CD-ROM LIST", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS],
+                VID_CLEAR_EOL, item == 4 ? "EDIT" : item == 5 ? "PREPARE" : "");
+  vid_printf_at(0, 71, "%s%c\n%c%c", today, VID_CLEAR_EOL, VID_ATTR, 7);
+  lst_open_head_file();
+  edit_one(static_cast<int32_t>(record));
+  vid_open_window(22, 22, 26, 53, vid_role[VID_ROLE_MSG_BACKGROUND]);
+  vid_printf(" Loading edit program .....");
+  lm_back_to_manager(item, row, record);
+}

@@ -1,0 +1,35 @@
+// The list manager QOBEDIT, the book/CD-ROM list edit program QOBEDIBC and
+// the book/CD-ROM copy/merge program QOBMERGE, with what they share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "services/listdir.h"
+
+int lm_manager_main(int argc, char** argv);
+int lm_edit_main(int argc, char** argv);
+int lm_merge_main(int argc, char** argv);
+
+// The name of a list's file ("LST" or "ODO") in the lists directory. The
+// list number must be four digits 1000..9999: returns 0 (and a name with
+// '?' for the number, for messages) when it is not, so a damaged directory
+// record never makes a path of its bytes.
+int lm_list_path(const ListHeader* h, const char* ext, char* out, size_t size);
+
+// A name without the leading '*' of a shared directory (for Kill and sizes).
+const char* lm_plain(const char* name);
+
+// Title type of a header: '1', '2' or '4'; anything else counts as '1'.
+char lm_title_type(const ListHeader* h);
+
+// Today's date as MM/DD/YY.
+void lm_today(char out[9]);
+
+// The menu item and sub-item of the command line (item default 4; the
+// sub-item is read only for item 6, default 3).
+void lm_item(int* item, int* sub_item);
+
+// Ends the program: closes files and windows and starts the list manager
+// on the given row and directory record.
+[[noreturn]] void lm_back_to_manager(int item, int row, long record);

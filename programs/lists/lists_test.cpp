@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -240,7 +241,7 @@ TEST_F(Lists, ScreenViewsAndLeaving) {
   EXPECT_NE(d[0]->row(0).find("QOBEDIT -- EDIT LISTS"), std::string::npos);
   EXPECT_NE(d[0]->row(0).find("06/01/96"), std::string::npos);
   // Regular view: three rows from window row 2, the newest highlighted.
-  EXPECT_EQ(d[0]->wrow(2).substr(0, 69), "   1001     FIRST LIST                                        2      3")
+  EXPECT_EQ(d[0]->wrow(2).substr(0, 66), "   1001     FIRST LIST                                    2      3")
       << d[0]->wrow(2);
   EXPECT_NE(d[0]->wrow(3).find("   1002 o   SECOND LIST                                   2      5      67.85"), std::string::npos) << d[0]->wrow(3);
   EXPECT_NE(d[0]->wrow(4).find("   1003     THIRD LIST"), std::string::npos);
@@ -265,6 +266,185 @@ TEST_F(Lists, ScreenViewsAndLeaving) {
   auto menu = dumps_with("exec C:\\QOB\\FIXED\\QOBMENU 4 3");
   ASSERT_EQ(menu.size(), 1u) << slurp(root_ / "screen.txt");
   EXPECT_TRUE(menu[0]->has("Loading main program ....."));
+}
+
+}  // namespace
+
+namespace {
+
+std::string mark_column(const Dump& d, int rows) {
+  std::string s;
+  for (int r = 2; r < 2 + rows; r++) s += d.wrow(r)[1];
+  return s;
+}
+
+// F5 marks and moves down, shift-F5 marks or clears all; the marks are on
+// the disk at once, and ESC clears the copy marks set in this run.
+TEST_F(Lists, CopyMarksAreWrittenAndClearedOnLeaving) {
+  make_lists(three_lists());
+  run("QOBEDIT 4 3", "{HOME}{F5}{DUMP}{F5}{F5}{DUMP}{S-F5}{DUMP}{S-F5}{DUMP}{HOME}{F5}{DUMP}{ESC}");
+  auto d = dumps_with("QOBEDIT cursor=off dump");
+  ASSERT_EQ(d.size(), 5u) << slurp(root_ / "screen.txt");
+  EXPECT_EQ(mark_column(*d[0], 3), "*  ");
+  EXPECT_EQ(highlighted(*d[0]), 3);
+  EXPECT_EQ(mark_column(*d[1], 3), "***");  // the last list keeps the highlight
+  EXPECT_EQ(mark_column(*d[2], 3), "   ");  // the current list was marked: all cleared
+  EXPECT_EQ(mark_column(*d[3], 3), "***");
+  EXPECT_EQ(mark_column(*d[4], 3), " **");
+  for (const ListHeader& h : directory()) EXPECT_EQ(h.dir.copy_mark, ' ');
+
+  // Marks of an earlier run stay when this run sets none.
+  make_lists({{"A", {{1, 1}}, {}, {}, '1', ' ', '*', ""}, {"B", {{2, 1}}, {}, {}, '1', ' ', ' ', ""}});
+  run("QOBEDIT 4 3", "{UP}{DOWN}{ESC}");
+  EXPECT_EQ(directory()[1].dir.copy_mark, '*');
+}
+
+TEST_F(Lists, TransmitMarksOnlyForPreparedBookLists) {
+  std::vector<TestList> lists = three_lists();
+  lists.push_back({"AV LIST", {}, {}, {"FILM"}, '4', 'o', ' ', ""});
+  lists.push_back({"SENT", {{1, 1}}, {}, {}, '1', 'f', ' ', ""});
+  make_lists(lists);
+  // Record 5 is sent; mark it transmitted in the file.
+  {
+    std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+    b[5 * sizeof(ListHeader) + 374] = 'x';
+    spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+  }
+  run("QOBEDIT 5 3",
+      "{F5}{DUMP}{ENTER}{UP}{F5}{DUMP}{ENTER}{HOME}{F5}{DUMP}{ENTER}{DOWN}{F5}{DUMP}{UP}{F5}{DUMP}{S-F5}{DUMP}{ESC}");
+  std::string all = slurp(root_ / "screen.txt");
+  for (const char* notice : {"list already transmitted -- cannot mark for transmission",
+                             "audiovisual list -- cannot mark for transmission",
+                             "prepare list (F4) before marking for transmission"})
+    EXPECT_NE(all.find(notice), std::string::npos) << notice;
+  auto d = dumps_with("QOBEDIT cursor=off dump");
+  ASSERT_EQ(d.size(), 6u) << all;  // three notices, then the marks
+  EXPECT_EQ(mark_column(*d[3], 5), " *   ");  // list 1002 marked, moved to 1003
+  EXPECT_EQ(highlighted(*d[3]), 4);
+  EXPECT_EQ(mark_column(*d[4], 5), "     ");  // unmarked again
+  EXPECT_EQ(mark_column(*d[5], 5), " *   ");  // shift-F5: every eligible list
+  EXPECT_NE(d[3]->wrow(18).find("F4 prepares specifications."), std::string::npos);
+  EXPECT_NE(d[3]->wrow(20).find("F7 transmits marked prepared lists."), std::string::npos);
+  // Transmit marks are not copy marks: ESC keeps them.
+  EXPECT_EQ(directory()[2].dir.xmit_mark, '*');
+}
+
+// Delete: the directory record goes, the files go, and the highlight moves
+// to the list that followed (or the one before the last).
+TEST_F(Lists, DeleteCompactsTheDirectoryAndRemovesTheFiles) {
+  struct Case {
+    const char* keys;
+    std::vector<std::string> left;
+    int row;          // highlighted row afterwards
+    std::string shown;  // list number on it
+  } cases[] = {
+      {"{UP}{F3}\"Y\"{ENTER}", {"1001", "1003"}, 3, "1003"},
+      {"{F3}\"Y\"{ENTER}", {"1001", "1002"}, 3, "1002"},
+      {"{HOME}{F3}\"Y\"{ENTER}", {"1002", "1003"}, 2, "1002"},
+      {"{F3}{ENTER}", {"1001", "1002", "1003"}, 4, "1003"},
+      {"{F3}\"Y\"{ESC}", {"1001", "1002", "1003"}, 4, "1003"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    make_lists(three_lists());
+    run("QOBEDIT 4 3", std::string(c.keys) + "{DUMP}{ESC}");
+    std::vector<ListHeader> dir = directory();
+    ASSERT_EQ(dir.size(), c.left.size() + 1);
+    for (size_t i = 0; i < c.left.size(); i++) EXPECT_EQ(text(dir[i + 1].dir.list_number, 4), c.left[i]);
+    for (int n = 1001; n <= 1003; n++) {
+      bool kept = std::find(c.left.begin(), c.left.end(), std::to_string(n)) != c.left.end();
+      EXPECT_EQ(fs::exists(list_file(n, "LST")), kept) << n;
+    }
+    EXPECT_EQ(fs::exists(list_file(1002, "ODO")), std::find(c.left.begin(), c.left.end(), "1002") != c.left.end());
+    auto d = dumps_with("QOBEDIT cursor=off dump");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(highlighted(*d[0]), c.row);
+    EXPECT_EQ(d[0]->wrow(c.row).substr(3, 4), c.shown);
+    EXPECT_EQ(d[0]->wrow(2 + static_cast<int>(c.left.size())).substr(0, 10), std::string(10, ' '));
+    for (const ListHeader& h : dir) fs::remove(list_file(std::atoi(text(h.dir.list_number, 4).c_str()), "LST"));
+  }
+
+  // The master record keeps the last number given; the last list gone
+  // leaves an empty directory.
+  make_lists({{"ONLY", {{1, 1}}, {}, {}, '1', ' ', ' ', ""}});
+  run("QOBEDIT 4 3", "{F3}\"Y\"{ENTER}{DUMP}{ENTER}");
+  std::vector<ListHeader> dir = directory();
+  ASSERT_EQ(dir.size(), 1u);
+  EXPECT_EQ(text(dir[0].dir.list_number, 4), "1001");
+  EXPECT_FALSE(fs::exists(list_file(1001, "LST")));
+  auto d = dumps_with("QOBEDIT cursor=6,53 dump");
+  ASSERT_EQ(d.size(), 1u) << slurp(root_ / "screen.txt");
+  EXPECT_TRUE(d[0]->has("No lists on file.  ENTER:"));
+  EXPECT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBMENU 4 3").size(), 1u);
+}
+
+// F8: name and notes go into the list file and the directory record.
+TEST_F(Lists, NameAndNotesWrittenToBothCopies) {
+  std::vector<TestList> lists = three_lists();
+  lists[2].name = "";
+  make_lists(lists);
+  run("QOBEDIT 4 3", "{F8}\"RENAMED\"{ENTER}\"A NOTE\"{F10}{DUMP}{ESC}");
+  auto d = dumps_with("QOBEDIT cursor=off dump");
+  ASSERT_EQ(d.size(), 1u) << slurp(root_ / "screen.txt");
+  EXPECT_NE(d[0]->wrow(4).find("1003     RENAMED"), std::string::npos) << d[0]->wrow(4);
+  ListHeader file;
+  std::string b = slurp(list_file(1003, "LST"));
+  std::memcpy(&file, b.data(), sizeof file);
+  for (const ListHeader* h : {&file, &directory()[3]}) {
+    EXPECT_EQ(text(h->dir.name, 10), "RENAMED   ");
+    EXPECT_EQ(text(h->dir.notes[0], 8), "A NOTE  ");
+  }
+  // A list whose file is gone: the notice, nothing changed.
+  fs::remove(list_file(1001, "LST"));
+  run("QOBEDIT 4 3", "{HOME}{F8}{DUMP}{ENTER}{ESC}");
+  EXPECT_NE(slurp(root_ / "screen.txt").find("file C:\\QOB\\LISTS\\1001.LST not found"), std::string::npos);
+}
+
+// ENTER edits the list in QOBEDIBC, which returns to the same list.
+TEST_F(Lists, EditProgramCopiesBackOnlyASavedChange) {
+  struct Case {
+    const char* keys;
+    int16_t quantity;   // of the first entry afterwards
+    const char* updated;
+  } cases[] = {
+      {"{UP}{ENTER}{ENTER}\"7\"{ENTER}{F10}{F10}", 7, "960601"},          // saved
+      {"{UP}{ENTER}{ENTER}\"7\"{ENTER}{ESC}\"Y\"{ENTER}{ESC}", 3, "960520"},  // cancelled, then left
+      {"{UP}{ENTER}{ENTER}{F10}{F10}", 3, "960520"},                      // saved without a change
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::vector<TestList> lists = three_lists();
+    lists[1].copy_mark = '*';
+    make_lists(lists);
+    run("QOBEDIT 4 3", std::string(c.keys) + "{DUMP}{ESC}");
+    EXPECT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBEDIBC 4 AUTO 3 2").size(), 1u);
+    ASSERT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBEDIT 4 AUTO 3 2").size(), 1u) << slurp(root_ / "screen.txt");
+    auto d = dumps_with("QOBEDIT cursor=off dump");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(highlighted(*d[0]), 3);
+    std::vector<ListEntry> e = entries(1002);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].quantity, c.quantity);
+    ListHeader h = directory()[2];
+    EXPECT_EQ(text(h.dir.updated, 6), c.updated);
+    EXPECT_EQ(text(h.dir.total_qty, 6), c.quantity == 7 ? "     9" : "     5");
+    EXPECT_EQ(h.dir.copy_mark, c.quantity == 7 ? ' ' : '*');
+    EXPECT_EQ(h.dir.order_status, 'o');
+    EXPECT_TRUE(fs::exists(list_file(1002, "ODO")));
+    EXPECT_FALSE(fs::exists(qob_ / "TEMP" / "$$$$$$$$.1"));
+    EXPECT_FALSE(fs::exists(qob_ / "TEMP" / "$$$$$$$$.6"));
+  }
+
+  // A list whose file is missing, and an audiovisual list: back at once.
+  std::vector<TestList> lists = three_lists();
+  lists.push_back({"AV", {}, {}, {"FILM"}, '4', ' ', ' ', ""});
+  make_lists(lists);
+  fs::remove(list_file(1001, "LST"));
+  run("QOBEDIBC 4 AUTO 2 1", "{DUMP}{ENTER}");
+  EXPECT_TRUE(dumps_.at(0).has("file C:\\QOB\\LISTS\\1001.LST not found"));
+  EXPECT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBEDIT 4 AUTO 2 1").size(), 1u);
+  run("QOBEDIBC 4 AUTO 5 4", "");
+  EXPECT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBEDIT 4 AUTO 5 4").size(), 1u);
 }
 
 }  // namespace

@@ -198,7 +198,12 @@ int plat_com_status(int port, int query) {
 
 void plat_com_idle(int port, int ms, bool wake_on_receive) {
   Port* p = open_port(port);
-  if (p == nullptr || ms <= 0) return;
+  if (ms <= 0) return;
+  if (p == nullptr) {
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+    return;
+  }
   if (wake_on_receive && p->rx.len > 0) return;
   short events = static_cast<short>((wake_on_receive ? POLLIN : 0) | (p->tx.len > 0 ? POLLOUT : 0));
   pollfd pf{p->fd, events, 0};

@@ -448,3 +448,97 @@ TEST_F(Lists, EditProgramCopiesBackOnlyASavedChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// F6 with two marked lists: QOBMERGE lists a title of both lists once with
+// the higher quantity and its priority, keeps every hand entry, and after
+// the save the list manager shows the new list as the last one.
+TEST_F(Lists, MergeOfTwoMarkedListsMakesANewList) {
+  make_lists({
+      {"A", {{1, 3}, {2, 1}}, {1}, {"HAND A"}, '1', ' ', '*', ""},
+      {"B", {{7, 2}, {1, 5}}, {}, {"HAND A"}, '1', ' ', '*', ""},
+      {"C", {{9, 1}}, {}, {}, '1', ' ', ' ', ""},
+  });
+  run("QOBEDIT 4 3", "{F6}{DUMP}\"Y\"{ENTER}{ENTER}{F10}\"MERGED\"{F10}{DUMP}{ESC}");
+  std::string all = slurp(root_ / "screen.txt");
+  ASSERT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBMERGE 4 AUTO 4 3 1").size(), 1u) << all;
+  EXPECT_NE(all.find("If the same title"), std::string::npos);
+  ASSERT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBEDIT 4 AUTO 4 4").size(), 1u) << all;
+
+  std::vector<ListHeader> dir = directory();
+  ASSERT_EQ(dir.size(), 5u);
+  const ListHeader& h = dir[4];
+  EXPECT_EQ(text(h.dir.list_number, 4), "1004");
+  EXPECT_EQ(text(h.dir.name, 6), "MERGED");
+  EXPECT_EQ(h.dir.title_type, '1');
+  std::vector<ListEntry> e = entries(1004);
+  ASSERT_EQ(e.size(), 3u);
+  struct Want {
+    int32_t title;
+    int16_t qty;
+    char priority;
+  } want[] = {{1, 5, 0}, {2, 1, 'p'}, {7, 2, 0}};
+  int64_t price = 0;
+  for (size_t i = 0; i < 3; i++) {
+    EXPECT_EQ(e[i].title_number, want[i].title) << i;
+    EXPECT_EQ(e[i].quantity, want[i].qty) << i;
+    EXPECT_EQ(e[i].priority, want[i].priority) << i;
+    EXPECT_EQ(e[i].author_key, -1);
+    price += static_cast<int64_t>(e[i].price) * e[i].quantity;
+  }
+  EXPECT_EQ(slurp(list_file(1004, "ODO")).size(), 2 * sizeof(HandEntry));
+  EXPECT_EQ(text(h.dir.titles, 5), "    5");
+  EXPECT_EQ(text(h.dir.total_qty, 6), "    12");
+  char cents[16];
+  std::snprintf(cents, sizeof cents, "%10.2f", static_cast<double>(price + 2 * 2 * 1000) / 100);
+  EXPECT_EQ(text(h.dir.total_price, 10), cents);
+  EXPECT_EQ(text(h.dir.first_title, 50), text(catalog_[0].title, 50));
+  for (const ListHeader& r : dir) EXPECT_EQ(r.dir.copy_mark, ' ');
+  // The lists merged are as they were.
+  EXPECT_EQ(entries(1001).size(), 2u);
+  EXPECT_EQ(entries(1002)[1].quantity, 5);
+  auto d = dumps_with("QOBEDIT cursor=off dump");
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(highlighted(*d[0]), 5);
+  EXPECT_EQ(d[0]->wrow(5).substr(3, 4), "1004");
+  EXPECT_FALSE(fs::exists(qob_ / "TEMP" / "$$$$$$$$.1"));
+}
+
+// What the copy/merge gate and QOBMERGE refuse, and what they leave.
+TEST_F(Lists, MergeGateRefusals) {
+  struct Case {
+    std::vector<TestList> lists;
+    const char* keys;
+    const char* shown;
+    bool merge_started;
+  } cases[] = {
+      {{{"BOOK", {{1, 1}}, {}, {}, '1', ' ', '*', ""}, {"CD", {{2, 1}}, {}, {}, '2', ' ', '*', ""}},
+       "{F6}{DUMP}{ENTER}", "Book lists and CD-ROM lists cannot be", false},
+      {{{"BOOK", {{1, 1}}, {}, {}, '1', ' ', ' ', ""}}, "{F6}{DUMP}{ENTER}",
+       "No lists have been marked for merge/copy.", false},
+      {{{"PO", {{1, 1}}, {}, {}, '1', 'o', '*', ""}, {"PLAIN", {{2, 1}}, {}, {}, '1', ' ', '*', ""}},
+       "{F6}\"Y\"{ENTER}{DUMP}\"COPX\"{ENTER}{DUMP}{ENTER}{ESC}", "Some marked list(s) have already been", false},
+      {{{"PO", {{1, 1}}, {}, {}, '1', 'f', '*', ""}}, "{F6}{DUMP}{ENTER}", "All titles on the marked list will be",
+       false},
+      {{{"EMPTY", {}, {}, {}, '2', ' ', '*', ""}, {"EMPTY TOO", {}, {}, {}, '2', ' ', '*', ""}},
+       "{F6}\"Y\"{ENTER}{DUMP}{ENTER}", "no titles to copy", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    make_lists(c.lists);
+    run("QOBEDIT 4 3", std::string(c.keys) + "{ESC}");
+    std::string all = slurp(root_ / "screen.txt");
+    EXPECT_NE(all.find(c.shown), std::string::npos) << all;
+    EXPECT_EQ(dumps_with("QOBMERGE").size() > 0, c.merge_started);
+    std::vector<ListHeader> dir = directory();
+    EXPECT_EQ(dir.size(), c.lists.size() + 1);
+    // The marks are the user's until a merge is saved; ESC clears none
+    // that this run did not set.
+    for (size_t i = 0; i < c.lists.size(); i++) EXPECT_EQ(dir[i + 1].dir.copy_mark, c.lists[i].copy_mark);
+  }
+  EXPECT_NE(slurp(root_ / "screen.txt").find("QOBMERGE -- COPY/MERGE BOOK OR CD-ROM LISTS"), std::string::npos);
+  EXPECT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBMERGE 4 AUTO 3 2 2").size(), 1u);
+}
+
+}  // namespace

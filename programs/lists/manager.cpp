@@ -535,7 +535,8 @@ void merge_gate() {
       err_notice("type COPY or press ESC");
     }
   }
-  vid_printf_at(-1, 0, "%c Loading merge program .....\n", VID_CLEAR_EOL);
+  vid_open_window(21, 21, 13, 56, vid_role[VID_ROLE_MSG_BACKGROUND]);
+  vid_printf("%c Loading merge program .....\n", VID_CLEAR_EOL);
   char tail[2] = {static_cast<char>('0' + mix), 0};
   chain_with(tail, mix == 4 ? "QOAMERGE" : "QOBMERGE");
 }

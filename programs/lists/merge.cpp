@@ -33,9 +33,9 @@ std::vector<char> read_whole(const char* name) {
 
 void write_work_header(const ListHeader& h) {
   static ListHeader buf;
-  buf = h;
   int16_t f = Open(cat_paths.work[0], LST_ENTRY_SIZE, &buf);
   Fheader(f, LST_HEADER_SIZE);
+  buf = h;
   Put(f, 0);
   Close(f);
 }

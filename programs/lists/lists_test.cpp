@@ -200,6 +200,15 @@ class Lists : public ::testing::Test {
     }
     return std::atoi(slurp(root_ / "rc.txt").c_str());
   }
+  // A stand-in for a program that does not exist yet: it records its
+  // command line in log.txt.
+  void stand_in(const std::string& program) {
+    fs::path p = qob_ / "FIXED" / program;
+    spit(p, "#!/bin/sh\necho \"" + program + " $*\" >> " + (root_ / "log.txt").string() + "\n");
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  std::string log() const { return slurp(root_ / "log.txt"); }
+
   // The dumps whose header holds the text, in order.
   std::vector<const Dump*> dumps_with(const std::string& what) const {
     std::vector<const Dump*> out;
@@ -390,7 +399,8 @@ TEST_F(Lists, NameAndNotesWrittenToBothCopies) {
   ListHeader file;
   std::string b = slurp(list_file(1003, "LST"));
   std::memcpy(&file, b.data(), sizeof file);
-  for (const ListHeader* h : {&file, &directory()[3]}) {
+  std::vector<ListHeader> dir = directory();
+  for (const ListHeader* h : {&file, &dir[3]}) {
     EXPECT_EQ(text(h->dir.name, 10), "RENAMED   ");
     EXPECT_EQ(text(h->dir.notes[0], 8), "A NOTE  ");
   }
@@ -539,6 +549,53 @@ TEST_F(Lists, MergeGateRefusals) {
   }
   EXPECT_NE(slurp(root_ / "screen.txt").find("QOBMERGE -- COPY/MERGE BOOK OR CD-ROM LISTS"), std::string::npos);
   EXPECT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBMERGE 4 AUTO 3 2 2").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Item 5: F4 hands the list to the order program with the prepare choice,
+// or cancels its order status; F7 sends the marked prepared lists.
+TEST_F(Lists, PrepareAndTransmitHandOver) {
+  struct Case {
+    const char* keys;
+    const char* exec;  // expected start of the command line, or "" for none
+    const char* shown;
+  } cases[] = {
+      {"{HOME}{F4}{DOWN}{ENTER}", "QOBORDER 5 AUTO 2 1 2 f 1", "Request JMX Service (JMX Quote)"},
+      {"{UP}{F4}{DUMP}{ENTER}", "", "Make no changes in PO information"},
+      {"{UP}{F4}{DOWN}{ENTER}", "QOBORDER 5 AUTO 3 2 1 o 1", "Examine or modify PO information"},
+      {"{UP}{F4}{DOWN}{DOWN}{ENTER}{DUMP}\"Y\"{ENTER}", "QOBORDER 5 AUTO 3 2 2 o 1",
+       "New PO information must be entered from scratch."},
+      {"{F4}{ENTER}", "QOBORDCD 5 AUTO 4 3 2 o 2", "Request JMX Service (JMX Quote)"},
+      {"{UP}{F5}{HOME}{F5}{DUMP}{ENTER}{F7}{DUMP}\"Y\"{ENTER}{ENTER}{ENTER}", "QOBPRINT 5 AUTO 2 1 MARKED TRANSMIT",
+       "Transmit marked prepared lists (Y/N)?"},
+      {"{UP}{F5}{F7}\"Y\"{ENTER}\"N\"{ENTER}", "QOBCOMM 5 AUTO", "Print before transmitting (Y/N)?"},
+      {"{F7}{DUMP}{ENTER}", "", "No lists have been marked for transmission."},
+  };
+  for (const char* p : {"QOBORDER", "QOBORDCD", "QOBPRINT", "QOBCOMM", "QOBMENU"}) stand_in(p);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    make_lists(three_lists());
+    fs::remove(root_ / "log.txt");
+    run("QOBEDIT 5 3", std::string(c.keys) + "{DUMP}{ESC}");
+    std::string all = slurp(root_ / "screen.txt");
+    EXPECT_NE(all.find(c.shown), std::string::npos) << all;
+    EXPECT_EQ(log().rfind(c.exec[0] ? c.exec : "QOBMENU 5 3", 0), 0u) << log();
+  }
+
+  // Cancelling the status blanks it in the list file and the directory.
+  make_lists(three_lists());
+  run("QOBEDIT 5 3", "{UP}{F4}{END}{ENTER}\"Y\"{ENTER}{DUMP}{ESC}");
+  ListHeader file;
+  std::string b = slurp(list_file(1002, "LST"));
+  std::memcpy(&file, b.data(), sizeof file);
+  EXPECT_EQ(file.dir.order_status, ' ');
+  EXPECT_EQ(directory()[2].dir.order_status, ' ');
+  auto d = dumps_with("QOBEDIT cursor=off dump");
+  ASSERT_FALSE(d.empty());
+  EXPECT_NE(d.back()->wrow(3).find("1002     SECOND LIST"), std::string::npos) << d.back()->wrow(3);
 }
 
 }  // namespace

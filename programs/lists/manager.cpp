@@ -380,16 +380,24 @@ void delete_list() {
 // Name and notes
 // ---------------------------------------------------------------------------
 
-void name_and_notes() {
+// Opens the highlighted list's file with its header as the record buffer;
+// 0 after the notice when the file is not there.
+int16_t open_list_file(ListHeader* buf) {
   read_record(M.record);
   char lst[CAT_PATH + 16];
   if (!lm_list_path(&lst_header, "LST", lst, sizeof lst) || lst_file_size(lm_plain(lst)) < 0) {
     err_notice("file %s not found", lst);
-    return;
+    return 0;
   }
-  static ListHeader buf;
-  int16_t lf = Open(lst, LST_ENTRY_SIZE, &buf);
+  int16_t lf = Open(lst, LST_ENTRY_SIZE, buf);
   Fheader(lf, LST_HEADER_SIZE);
+  return lf;
+}
+
+void name_and_notes() {
+  static ListHeader buf;
+  int16_t lf = open_list_file(&buf);
+  if (lf == 0) return;
   if (lst_edit_name(lf, &buf) == 2) {
     lst_header = buf;
     write_record(M.record);
@@ -542,6 +550,247 @@ void merge_gate() {
 }
 
 // ---------------------------------------------------------------------------
+// Prepare (item 5)
+// ---------------------------------------------------------------------------
+
+[[noreturn]] void chain_order(int choice, char status, char type) {
+  loading_window(25, 53, " Loading order program .....");
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "%i %c %c", choice, status, type);
+  chain_with(tail, type == '2' ? "QOBORDCD" : type == '4' ? "QOAORDER" : "QOBORDER");
+}
+
+// A one-row question; 1 for 'Y'.
+int confirm(const char* question) {
+  vid_open_window(22, 22, 3, 77, vid_role[VID_ROLE_MSG_BACKGROUND]);
+  vid_printf("%s", question);
+  int yes = ask_yes_no();
+  vid_close_window();
+  return yes;
+}
+
+// Blanks the order status of the highlighted list in its file and in the
+// directory.
+void cancel_status() {
+  static ListHeader buf;
+  int16_t lf = open_list_file(&buf);
+  if (lf == 0) return;
+  Get(lf, 0);
+  if (std::memcmp(buf.dir.catalog_id, cat_catalog_id, 6) != 0) {
+    char id[7] = {0};
+    std::memcpy(id, buf.dir.catalog_id, 6);
+    cnv_chain_convert(id, LST_FORMAT_CURRENT, 1);
+  }
+  buf.dir.xmit_mark = ' ';
+  buf.dir.order_status = ' ';
+  buf.dir.transmitted = ' ';
+  std::memset(buf.dir.po_number, ' ', sizeof buf.dir.po_number);
+  Put(lf, 0);
+  lst_flush(lf);
+  Close(lf);
+  lst_header = buf;
+  write_record(M.record);
+  reopen_head();
+  draw_row(M.row, M.record);
+}
+
+// A menu of choices in the current window: rows first_row.., highlight
+// from column left to right, key entry at (erow, ecol). Returns the choice
+// taken with ENTER, or -1 for ESC.
+int choose(int count, int first_row, int left, int right, int erow, int ecol) {
+  int choice = 0;
+  int bg = vid_role[VID_ROLE_MSG_BACKGROUND];
+  for (;;) {
+    vid_paint_rect(first_row + choice, first_row + choice, left, right, vid_role[VID_ROLE_HIGHLIGHT]);
+    ent_field(erow, ecol, 1, 0, "AcoI*XCETUDHNPQ");
+    int key = ent_exit_code;
+    vid_paint_rect(first_row + choice, first_row + choice, left, right, bg);
+    switch (key) {
+      case EK_EMPTY: return choice;
+      case EK_ESC: return -1;
+      case EK_UP: if (choice > 0) choice--; break;
+      case EK_DOWN: if (choice < count - 1) choice++; break;
+      case EK_HOME: case EK_PGUP: choice = 0; break;
+      case EK_END: case EK_PGDN: choice = count - 1; break;
+      default: err_notice("arrows or ENTER or ESC"); break;
+    }
+  }
+}
+
+void audiovisual_notice() {
+  int bg = vid_role[VID_ROLE_MSG_BACKGROUND];
+  int top = WIN_TOP + M.row + 1;
+  if (top + 11 > 23) top = WIN_TOP + M.row - 12;
+  if (top < 1) top = 1;
+  vid_open_window(top, top + 11, 6, 72, bg);
+  vid_printf("\n The list you have selected is for audiovisual materials.\n\n After you have prepared your order or quote it should be sent to:\n\n          Ostwickmoore Media Service Corp.\n\n\n\n ENTER continues.");
+}
+
+void prepare_list() {
+  read_record(M.record);
+  ListBlock0 d = lst_header.dir;
+  char type = lm_title_type(&lst_header);
+  if (type == '4') {
+    audiovisual_notice();
+    for (;;) {
+      ent_field(10, 65, 1, 0, "AcoI*XCET");
+      if (ent_exit_code == EK_EMPTY || ent_exit_code == EK_ESC) break;
+      err_notice("ENTER or ESC");
+    }
+    vid_close_window();
+    if (ent_exit_code == EK_ESC) return;
+  }
+  int bg = vid_role[VID_ROLE_MSG_BACKGROUND];
+  int t = bg, k = vid_role[VID_ROLE_FKEYS], a = vid_role[VID_ROLE_ARROWS];
+  int po = d.order_status == 'o', quote = d.order_status == 'f';
+  if ((po || quote) && d.transmitted == 'x') {
+    int top = WIN_TOP + M.row + 2;
+    if (po) {
+      vid_open_window(top, top, 3, 75, bg);
+      vid_printf(" The highlighted purchase order has already been transmitted.  ENTER:  ");
+    } else {
+      vid_open_window(top, top, 6, 73, bg);
+      vid_printf(" The highlighted JMX Quote has already been transmitted.  ENTER:  ");
+    }
+    ent_field(-1, -1, 1, 0, "AoI*FET");
+    vid_close_window();
+    return;
+  }
+  if (po || quote) {
+    int top = M.row <= 11 ? WIN_TOP + M.row + 2 : WIN_TOP + M.row - 10;
+    if (po) {
+      vid_open_window(top, top + 8, 14, 64, bg);
+      vid_printf(" The highlighted list has already been made into a\n purchase order.  You have the following options:\n\n         Make no changes in PO information\n         Examine or modify PO information\n         Enter new PO information\n         Cancel PO status of this list\n\n%c%c %c%c%c%c%c%c %c%c%c%c%c%c highlight.                     %c%cENTER%c%c selects.%c%c%c",
+                 VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 24, VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 25,
+                 VID_ATTR, t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, t, VID_CLEAR_EOL);
+    } else {
+      vid_open_window(top, top + 8, 15, 63, bg);
+      vid_printf(" The highlighted list has already been made into\n an JMX Quote.  You have the following options:\n\n        Make no changes in JMX information\n        Examine or modify JMX information\n        Enter new JMX information\n        Cancel JMX status of this list\n\n%c%c %c%c%c%c%c%c %c%c%c%c%c%c highlight.                   %c%cENTER%c%c selects.%c%c%c",
+                 VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 24, VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 25,
+                 VID_ATTR, t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, t, VID_CLEAR_EOL);
+    }
+    for (;;) {
+      int choice = po ? choose(4, 3, 8, 42, 7, 49) : choose(4, 3, 7, 42, 7, 47);
+      if (choice <= 0) break;
+      if (choice == 1) chain_order(1, d.order_status, type);
+      if (choice == 2) {
+        if (confirm(po ? " New PO information must be entered from scratch.  Proceed (Y/N)?  "
+                       : " New JMX information must be entered from scratch.  Proceed (Y/N)?  "))
+          chain_order(2, d.order_status, type);
+        continue;
+      }
+      if (confirm(po ? " All PO information for this list will be lost.  Is this OK (Y/N)?  "
+                     : " All JMX information for this list will be lost.  Is this OK (Y/N)?  ")) {
+        vid_close_window();
+        cancel_status();
+        return;
+      }
+    }
+    vid_close_window();
+    return;
+  }
+  int top = M.row <= 15 ? WIN_TOP + M.row + 2 : WIN_TOP + M.row - 6;
+  vid_open_window(top, top + 4, 15, 64, bg);
+  vid_printf("\n      Prepare purchase order\n      Request JMX Service (JMX Quote)\n\n%c%c %c%c%c%c%c%c %c%c%c%c%c%c highlight.                    %c%cENTER%c%c selects.%c%c%c",
+             VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 24, VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 25,
+             VID_ATTR, t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, t, VID_CLEAR_EOL);
+  int choice = choose(2, 1, 5, 43, 3, 48);
+  if (choice >= 0) chain_order(2, choice == 0 ? 'o' : 'f', type);
+  vid_close_window();
+}
+
+// ---------------------------------------------------------------------------
+// Transmit gate (item 5)
+// ---------------------------------------------------------------------------
+
+void transmit_gate() {
+  int bg = vid_role[VID_ROLE_MSG_BACKGROUND];
+  vid_open_window(2, 10, 32, 78, bg);
+  int sent = 0, ready = 0, unprepared = 0;
+  for (int32_t r = 1; r <= M.count; r++) {
+    read_record(r);
+    const ListBlock0& d = lst_header.dir;
+    if (d.xmit_mark != '*') continue;
+    if (d.transmitted == 'x') sent++;
+    else if (d.order_status == 'o' || d.order_status == 'f') ready++;
+    else unprepared++;
+  }
+  if (ready == 0) {
+    if (unprepared && sent)
+      vid_printf(" Only prepared lists (F4) may be transmitted.\n No marked lists have been prepared, except\n those which have already been transmitted.\n");
+    else if (unprepared)
+      vid_printf(" Only prepared lists (F4) may be transmitted.\n No marked lists have been prepared.\n");
+    else if (sent)
+      vid_printf(" Prepared lists (F4) may not be transmitted\n twice.  All marked prepared lists have\n already been transmitted.\n");
+    else
+      vid_printf(" No lists have been marked for transmission.\n");
+    vid_printf_at(4, 0, " ENTER:  ");
+    ent_field(-1, -1, 1, 0, "AoI*FET");
+    vid_close_window();
+    return;
+  }
+  if (unprepared && sent)
+    vid_printf(" Only prepared lists (F4) may be transmitted.\n Among the marked lists, only those which have\n been prepared and which have not already been\n transmitted will be transmitted now.\n");
+  else if (unprepared)
+    vid_printf(" Only prepared lists (F4) may be transmitted.\n Among the marked lists, only those which have\n been prepared will be transmitted now.\n");
+  else if (sent)
+    vid_printf(" Prepared lists (F4) may not be transmitted\n twice. Only those prepared lists which have\n not already been transmitted will be\n transmitted now.\n");
+  char answer[2] = {'N', 'Y'};
+  int step = 0;
+  for (;;) {
+    int key;
+    if (step < 2) {
+      int row = 5 + step;
+      vid_printf_at(row, 0, step == 0 ? " Transmit marked prepared lists (Y/N)?  " : "      Print before transmitting (Y/N)?  ");
+      ent_preset("%c", answer[step]);
+      ent_field(-1, -1, 1, 0, "NjkFETUDHNPQsT");
+      key = ent_exit_code;
+      if (key == EK_ESC) break;
+      if (ent_text[0]) answer[step] = ent_text[0] == 'y' ? 'Y' : ent_text[0];
+      if (step == 0 && (key == EK_ENTER || key == EK_EMPTY) && answer[0] != 'Y') {
+        vid_locate(6, 0);
+        vid_clear_to_col(vid_cols());
+        break;
+      }
+    } else {
+      vid_open_window(10, 14, 34, 76, bg);
+      vid_printf(" Please do NOT mail copies of transmitted\n prepared lists to Varnock Library\n Resources.  Double ordering could result.\n\n ENTER:  ");
+      ent_field(-1, -1, 1, 0, "AoI*FETUHPsTXCETUHPsT");
+      key = ent_exit_code;
+      vid_close_window();
+      if (key == EK_EMPTY) {
+        if (answer[1] == 'Y') {
+          vid_printf_at(8, 1, "Loading print program .....");
+          chain_with("MARKED TRANSMIT", "QOBPRINT");
+        }
+        vid_printf_at(8, 1, "Loading transmission program .....");
+        chain_with("MARKED", "QOBCOMM");
+      }
+      if (key == EK_ESC) {
+        step = 0;
+        continue;
+      }
+    }
+    if (step == 1 && answer[1] != 'Y' && (key == EK_ENTER || key == EK_EMPTY)) {
+      vid_printf_at(8, 1, "Loading transmission program .....");
+      chain_with("MARKED", "QOBCOMM");
+    }
+    switch (key) {
+      case EK_UP: case EK_SHIFT_TAB: step--; break;
+      case EK_DOWN: case EK_TAB: case EK_ENTER: case EK_EMPTY: step++; break;
+      case EK_HOME: case EK_PGUP: step = 0; break;
+      case EK_END: case EK_PGDN: step = 2; break;
+      default: break;
+    }
+    if (step < 0) step = 0;
+    if (step > 2) step = 2;
+    if (answer[0] != 'Y') step = 0;
+    if (step == 2 && answer[1] != 'Y') step = 1;
+  }
+  vid_close_window();
+}
+
+// ---------------------------------------------------------------------------
 // Key loop
 // ---------------------------------------------------------------------------
 
@@ -563,6 +812,8 @@ void key_loop() {
     if (four && key == EK_F3) { unhighlight(); delete_list(); continue; }
     if (four && key == EK_F6) { unhighlight(); merge_gate(); continue; }
     if (four && key == EK_F9) diskette();
+    if (!four && key == EK_F4) { unhighlight(); prepare_list(); continue; }
+    if (!four && key == EK_F7) { unhighlight(); transmit_gate(); continue; }
     unhighlight();
     switch (key) {
       case EK_ALT + EK_F8:

@@ -274,3 +274,27 @@ TEST_F(XmodemTest, ExistingReceiverGetsTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sender without the memory for its buffer stops at once.
+TEST_F(XmodemTest, NoMemoryForTheBuffer) {
+  make_file("XMIT.006", 4096);
+  setenv("QOB_FAR_LIMIT", "1000", 1);
+  std::string result = com_transmit_file("XMIT.006");
+  unsetenv("QOB_FAR_LIMIT");
+  EXPECT_EQ(result, "cannot allocate memory");
+}
+
+// Status lines go down the status window and scroll at its foot.
+TEST_F(XmodemTest, StatusLinesAndProgress) {
+  setenv("QOB_NOW", "2026-03-04T05:06:07", 1);
+  vid_open_window(2, 23, 1, 78, 7);
+  for (int i = 0; i < 25; i++) com_status("line %d", i);
+  unsetenv("QOB_NOW");
+  EXPECT_EQ(screen_test_row(23, 1, 40), " 03/04/26 05:06:07  line 24             ");
+  EXPECT_EQ(screen_test_row(22, 1, 40), " 03/04/26 05:06:07  line 23             ");
+  EXPECT_EQ(screen_test_row(2, 1, 40), " 03/04/26 05:06:07  line 3              ");
+}
+
+}  // namespace

@@ -599,3 +599,97 @@ TEST_F(Lists, PrepareAndTransmitHandOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paging over a directory longer than the page, and the AUTO position
+// another program hands back.
+TEST_F(Lists, PagingAndTheReturnPosition) {
+  std::vector<TestList> lists;
+  for (int i = 0; i < 20; i++) lists.push_back({"LIST " + std::to_string(i + 1), {{1, 1}}, {}, {}, '1', ' ', ' ', ""});
+  make_lists(lists);
+  struct Case {
+    const char* args;
+    const char* keys;
+    int row;
+    int top;  // list number on row 2
+  } cases[] = {
+      {"4 3", "", 16, 1006},
+      {"4 3", "{PGUP}", 2, 1006},
+      {"4 3", "{PGUP}{PGUP}", 2, 1001},  // 14 up from list 1006 stops at list 1
+      {"4 3", "{HOME}{UP}", 2, 1001},
+      {"4 3", "{HOME}{PGDN}{PGDN}{DOWN}", 16, 1006},
+      {"4 3", "{HOME}{END}", 16, 1006},
+      {"4 3", "{PGUP}{UP}{UP}", 2, 1004},
+      {"4 AUTO 9 12", "", 9, 1005},
+      {"4 AUTO 2 20", "", 16, 1006},   // the last list goes to the last row
+      {"4 AUTO 16 1", "", 2, 1001},    // the first list to the first row
+      {"4 AUTO 30 99", "", 16, 1006},  // clamped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + " " + c.keys);
+    run(std::string("QOBEDIT ") + c.args, std::string(c.keys) + "{DUMP}{ESC}");
+    auto d = dumps_with("QOBEDIT cursor=off dump");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(highlighted(*d[0]), c.row);
+    EXPECT_EQ(d[0]->wrow(2).substr(3, 4), std::to_string(c.top));
+    for (int r = 2; r <= 16; r++) EXPECT_EQ(d[0]->wrow(r).substr(3, 4), std::to_string(c.top + r - 2));
+  }
+}
+
+// The other programs the list manager starts, with the command lines they
+// get; the empty directory offers only the diskette program.
+TEST_F(Lists, HandOverToOtherPrograms) {
+  for (const char* p : {"QOBPRINT", "QOBEXIMP", "QOAEDIT", "QOBMENU"}) stand_in(p);
+  std::vector<TestList> lists = three_lists();
+  lists.push_back({"AV", {}, {}, {"FILM"}, '4', ' ', ' ', ""});
+  struct Case {
+    const char* args;
+    const char* keys;
+    const char* logged;
+  } cases[] = {
+      {"4 3", "{UP}{F1}", "QOBPRINT 4 AUTO 4 3 SINGLE\n"},
+      {"4 3", "{F9}", "QOBEXIMP 4 AUTO 5 4\n"},
+      {"4 3", "{ENTER}", "QOAEDIT 4 AUTO 5 4\n"},
+      {"4 3 NO_DNE_MSG", "{ESC}", "QOBMENU 4 3 NO_DNE_MSG\n"},
+      {"4 3 NO_DNE_MSG", "{HOME}{F1}", "QOBPRINT 4 AUTO 2 1 SINGLE NO_DNE_MSG\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    make_lists(lists);
+    fs::remove(root_ / "log.txt");
+    run(std::string("QOBEDIT ") + c.args, c.keys);
+    EXPECT_EQ(log(), c.logged);
+  }
+  // No lists: F9 in item 4 only.
+  make_lists({});
+  fs::remove(root_ / "log.txt");
+  run("QOBEDIT 4 3", "{F9}");
+  EXPECT_EQ(log(), "QOBEXIMP 4 AUTO 2 0\n");
+  fs::remove(root_ / "log.txt");
+  run("QOBEDIT 5 3", "{DUMP}{F9}");
+  EXPECT_EQ(log(), "QOBMENU 5 3\n");
+  ASSERT_FALSE(dumps_.empty());
+  EXPECT_TRUE(dumps_[0].has("No lists on file."));
+  EXPECT_FALSE(dumps_[0].has("imports from diskette"));
+}
+
+// A directory record whose list number is not four digits names no file:
+// the list programs say so and touch no file, and delete still drops it.
+TEST_F(Lists, DamagedListNumberMakesNoPath) {
+  make_lists(three_lists());
+  std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  std::memcpy(&b[2 * sizeof(ListHeader) + 42], "..\\1", 4);
+  spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+  run("QOBEDIT 4 3", "{UP}{F8}{DUMP}{ENTER}{ENTER}{DUMP}{ENTER}{F3}\"Y\"{ENTER}{ESC}");
+  std::string all = slurp(root_ / "screen.txt");
+  EXPECT_NE(all.find("file C:\\QOB\\LISTS\\????.LST not found"), std::string::npos) << all;
+  EXPECT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBEDIT 4 AUTO 3 2").size(), 1u);
+  std::vector<ListHeader> dir = directory();
+  ASSERT_EQ(dir.size(), 3u);
+  EXPECT_EQ(text(dir[1].dir.list_number, 4), "1001");
+  EXPECT_EQ(text(dir[2].dir.list_number, 4), "1003");
+  EXPECT_TRUE(fs::exists(list_file(1002, "LST")));  // not named by the record any more
+}
+
+}  // namespace

@@ -253,6 +253,7 @@ void fit_page() {
   if (M.record > M.count) M.record = M.count;
   if (M.count - M.record < LAST_ROW - M.row) M.row = LAST_ROW - (M.count - M.record);
   if (M.record - 1 < M.row - FIRST_ROW) M.row = FIRST_ROW + (M.record - 1);
+  if (M.row < FIRST_ROW) M.row = FIRST_ROW;  // empty directory
 }
 
 // ---------------------------------------------------------------------------

@@ -298,3 +298,18 @@ TEST_F(XmodemTest, StatusLinesAndProgress) {
 }
 
 }  // namespace
+
+namespace {
+
+// ESC typed during the transfer: 32 CAN and no EOT.
+TEST_F(XmodemTest, EscapeCancelsTheTransfer) {
+  make_file("XMIT.007", 8 * 1024);
+  plat_test_queue_script("{ESC-AFTER 3}");
+  Receiver rx;
+  EXPECT_EQ(send("XMIT.007", &rx), "ESC pressed");
+  EXPECT_EQ(rx.packets.size(), 3u);
+  EXPECT_EQ(rx.cans, 32);
+  EXPECT_EQ(rx.eots, 0);
+}
+
+}  // namespace

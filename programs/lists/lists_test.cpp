@@ -693,3 +693,40 @@ TEST_F(Lists, DamagedListNumberMakesNoPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// F7 tells which marked lists it will skip, or why it sends none.
+TEST_F(Lists, TransmitGateNotes) {
+  stand_in("QOBCOMM");
+  struct Case {
+    std::vector<int> marked;  // records with the transmit mark
+    bool sent3;               // record 3 prepared and already transmitted
+    const char* shown;
+    bool starts;
+  } cases[] = {
+      {{1, 2}, false, "been prepared will be transmitted now.", true},
+      {{2, 3}, true, "not already been transmitted will be", true},
+      {{1, 2, 3}, true, "been prepared and which have not already been", true},
+      {{1}, false, "No marked lists have been prepared.", false},
+      {{3}, true, "already been transmitted.", false},
+      {{1, 3}, true, "No marked lists have been prepared, except", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::vector<TestList> lists = three_lists();
+    lists[2].status = c.sent3 ? 'f' : ' ';
+    make_lists(lists);
+    std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+    for (int r : c.marked) b[r * sizeof(ListHeader) + 372] = '*';
+    if (c.sent3) b[3 * sizeof(ListHeader) + 374] = 'x';
+    spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+    fs::remove(root_ / "log.txt");
+    run("QOBEDIT 5 3", "{F7}{DUMP}\"Y\"{ENTER}\"N\"{ENTER}{ESC}");
+    std::string all = slurp(root_ / "screen.txt");
+    EXPECT_NE(all.find(c.shown), std::string::npos) << all;
+    EXPECT_EQ(log() == "QOBCOMM 5 AUTO 4 3 MARKED\n", c.starts) << log();
+  }
+}
+
+}  // namespace

@@ -43,3 +43,13 @@ void lm_back_to_manager(int item, int row, long record) {
   Chain("%sQOBEDIT %i AUTO %i %li %s", cat_paths.program_dir, item, row, record,
         cat_no_dne_msg[cat_dne_flag]);
 }
+
+void lm_chain_convert(const char* catalog_id, int item, int sub_item) {
+  char id[7] = {0};
+  std::memcpy(id, catalog_id, 6);
+  if (!lst_digits(id, 6)) err_system("Chain", "QOBCONV", "Invalid catalog id in list");
+  Close(-1);
+  vid_drop_all_windows();
+  Chain("%sQOBCONV %i %i %i DO_CONVERT %-6.6s PARTIAL_ONLY", cat_paths.program_dir, item, sub_item,
+        LST_FORMAT_CURRENT, id);
+}

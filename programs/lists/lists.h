@@ -30,6 +30,11 @@ void lm_today(char out[9]);
 // sub-item is read only for item 6, default 3).
 void lm_item(int* item, int* sub_item);
 
+// Hands a list made for another catalog to the conversion program, with
+// the menu item and sub-item this program was started for. A catalog id
+// that is not six digits ends in the system error dialog.
+[[noreturn]] void lm_chain_convert(const char* catalog_id, int item, int sub_item);
+
 // Ends the program: closes files and windows and starts the list manager
 // on the given row and directory record.
 [[noreturn]] void lm_back_to_manager(int item, int row, long record);

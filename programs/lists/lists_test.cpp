@@ -730,3 +730,34 @@ TEST_F(Lists, TransmitGateNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list made for another catalog goes to the conversion program first,
+// from the merge and from cancelling an order status.
+TEST_F(Lists, ListOfAnotherCatalogIsConvertedFirst) {
+  stand_in("QOBCONV");
+  struct Case {
+    const char* args;
+    const char* keys;
+  } cases[] = {
+      {"4 3", "{UP}{F5}{F6}\"Y\"{ENTER}\"COPY\"{ENTER}"},
+      {"5 3", "{UP}{F4}{END}{ENTER}\"Y\"{ENTER}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    make_lists(three_lists());
+    std::string b = slurp(list_file(1002, "LST"));
+    std::memcpy(&b[36], "950101", 6);
+    spit(list_file(1002, "LST"), b);
+    b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+    std::memcpy(&b[2 * sizeof(ListHeader) + 36], "950101", 6);
+    spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+    fs::remove(root_ / "log.txt");
+    run(std::string("QOBEDIT ") + c.args, c.keys);
+    EXPECT_EQ(log(), std::string("QOBCONV ") + c.args + " 32 DO_CONVERT 950101 PARTIAL_ONLY\n");
+    EXPECT_EQ(directory()[2].dir.order_status, 'o');
+  }
+}
+
+}  // namespace

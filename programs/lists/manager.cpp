@@ -578,9 +578,7 @@ void cancel_status() {
   if (lf == 0) return;
   Get(lf, 0);
   if (std::memcmp(buf.dir.catalog_id, cat_catalog_id, 6) != 0) {
-    char id[7] = {0};
-    std::memcpy(id, buf.dir.catalog_id, 6);
-    cnv_chain_convert(id, LST_FORMAT_CURRENT, 1);
+    lm_chain_convert(buf.dir.catalog_id, M.item, M.sub_item);
   }
   buf.dir.xmit_mark = ' ';
   buf.dir.order_status = ' ';

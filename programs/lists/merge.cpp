@@ -42,7 +42,7 @@ void write_work_header(const ListHeader& h) {
 
 // Appends the entries of the marked lists to work files 1 and 6; returns the
 // number of catalog entries collected.
-int32_t collect(char mix) {
+int32_t collect(char mix, int item, int sub_item) {
   ListHeader fresh;
   lst_init_header(&fresh);
   fresh.dir.title_type = mix;
@@ -56,7 +56,7 @@ int32_t collect(char mix) {
     Get(lst_head_file, r);
     if (lst_header.dir.copy_mark != '*') continue;
     if (std::memcmp(lst_header.dir.catalog_id, cat_catalog_id, 6) != 0)
-      cnv_chain_convert(lst_header.dir.catalog_id, LST_FORMAT_CURRENT, 1);
+      lm_chain_convert(lst_header.dir.catalog_id, item, sub_item);
     char lst[CAT_PATH + 16], odo[CAT_PATH + 16];
     if (!lm_list_path(&lst_header, "LST", lst, sizeof lst)) continue;
     lm_list_path(&lst_header, "ODO", odo, sizeof odo);
@@ -156,8 +156,8 @@ int64_t merge(char mix, int32_t collected) {
   return t.titles;
 }
 
-void collect_merge_edit(char mix) {
-  int32_t collected = collect(mix);
+void collect_merge_edit(char mix, int item, int sub_item) {
+  int32_t collected = collect(mix, item, sub_item);
   if (merge(mix, collected) == 0) {
     Kill(lm_plain(cat_paths.work[0]));
     Kill(lm_plain(cat_paths.work[5]));
@@ -201,7 +201,7 @@ int lm_merge_main(int argc, char** argv) {
   vid_printf_at(0, 71, "%s%c%c", today, VID_ATTR, 7);
   vid_printf_at(20, 14, "Copying .....");
   lst_open_head_file();
-  collect_merge_edit(mix);
+  collect_merge_edit(mix, item, sub_item);
   long record = Fheader(lst_head_file, LST_HEADER_SIZE);
   vid_open_window(22, 22, 26, 53, vid_role[VID_ROLE_MSG_BACKGROUND]);
   vid_printf(" Loading edit program .....");

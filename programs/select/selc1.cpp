@@ -10,6 +10,7 @@
 #include "lib/screen/screen.h"
 #include "platform/platform.h"
 #include "programs/select/critfile.h"
+#include "programs/select/sels_menu.h"
 #include "services/codetab.h"
 #include "services/listdir.h"
 #include "services/startup.h"
@@ -26,33 +27,9 @@ constexpr char LIT = VID_LITERAL;
 
 uint8_t role(int r) { return vid_role[r]; }
 
-// " text" in the F-keys role, then back to the instructions role.
-std::string key(const char* name) {
-  std::string s;
-  s += ATTR, s += (char)role(VID_ROLE_FKEYS), s += name;
-  s += ATTR, s += (char)role(VID_ROLE_INSTRUCTIONS);
-  return s;
-}
-// The up and down arrow signs, a blank between them.
-std::string arrows() {
-  std::string s;
-  for (char glyph : {(char)24, (char)25}) {
-    if (glyph == 25) s += ' ';
-    s += ATTR, s += (char)role(VID_ROLE_ARROWS);
-    s += LIT, s += glyph;
-    s += ATTR, s += (char)role(VID_ROLE_INSTRUCTIONS);
-  }
-  return s;
-}
-
-// The one-character key catcher of menus: the exit code, or 0 for a typed
-// character.
-int catch_key(int row, int col, const char* options) {
-  ent_field(row, col, 1, 0, options);
-  if (ent_exit_code == EK_ENTER && ent_text[0] != 0) return 0;
-  if (ent_exit_code == EK_ENTER) return EK_EMPTY;
-  return ent_exit_code;
-}
+std::string key(const char* name) { return sel_key_text(name); }
+std::string arrows() { return sel_arrows_text(); }
+int catch_key(int row, int col, const char* options) { return sel_catch_key(row, col, options); }
 
 void loading(int row, int col, const char* what) {
   vid_locate(row, col);
@@ -75,36 +52,18 @@ void loading(int row, int col, const char* what) {
 // ---------------------------------------------------------------------------
 
 char title_type_menu(char current) {
-  int w = vid_open_window(2, 7, 21, 57, role(VID_ROLE_MSG_BACKGROUND));
-  (void)w;
-  vid_printf_at(1, 6, "Select book titles");
-  vid_printf_at(2, 6, "Select CD-ROM titles");
-  vid_printf_at(3, 6, "Select audiovisual titles");
+  static const char* const labels[3] = {"Select book titles", "Select CD-ROM titles",
+                                        "Select audiovisual titles"};
   std::string keys = " " + arrows() + " highlight.       " + key("ENTER") + " selects.";
-  vid_locate(5, 0);
-  vid_put_text(keys.c_str());
   const char* pos = strchr("0124", current);
-  int row = pos ? (int)(pos - "0124") : 1;
-  if (row < 1) row = 1;
-  for (;;) {
-    vid_paint_rect(row, row, 1, 34, role(VID_ROLE_HIGHLIGHT));
-    int k = catch_key(row, 35, "AcoI*XCETUDHNPQ");
-    vid_paint_rect(row, row, 1, 34, role(VID_ROLE_MSG_BACKGROUND));
-    if (k == EK_UP) row = row > 1 ? row - 1 : 1;
-    else if (k == EK_DOWN) row = row < 3 ? row + 1 : 3;
-    else if (k == EK_HOME || k == EK_PGUP) row = 1;
-    else if (k == EK_END || k == EK_PGDN) row = 3;
-    else if (k == EK_EMPTY) {
-      vid_close_window();
-      return "124"[row - 1];
-    } else if (k == EK_ESC) {
-      vid_locate(5, 0);
-      vid_put_text("\x0e");
-      exit_to_menu(5, 1);
-    } else {
-      err_notice("arrows or ENTER or ESC");
-    }
+  int row = sel_type_menu(21, 57, labels, keys, pos ? (int)(pos - "0124") : 1);
+  if (row == 0) {
+    vid_locate(5, 0);
+    vid_put_text("\x0e");
+    exit_to_menu(5, 1);
   }
+  vid_close_window();
+  return "124"[row - 1];
 }
 
 // ---------------------------------------------------------------------------

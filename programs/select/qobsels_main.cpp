@@ -1,0 +1,3 @@
+#include "programs/select/sels.h"
+
+int main(int argc, char** argv) { return sels_main(argc, argv); }

@@ -1,0 +1,22 @@
+// Menu pieces the selection programs share: the key texts of key lines, the
+// one-character key catcher and the three-row title type menu.
+#pragma once
+
+#include <string>
+
+// name in the F-keys role, then back to the instructions role.
+std::string sel_key_text(const char* name);
+// The up and down arrow signs, a blank between them.
+std::string sel_arrows_text();
+
+// The one-character key catcher of menus: the exit code, EK_EMPTY for
+// ENTER, or 0 for a typed character.
+int sel_catch_key(int row, int col, const char* options);
+
+// The title type menu in a window over rows 2-7, columns left..right: the
+// three labels on rows 1-3 at column 6, the key line on row 5. Up, Down,
+// Home, PgUp, End and PgDn move the highlight (rows 1-3); other keys get
+// "arrows or ENTER or ESC". Returns the row chosen with ENTER (1-3), or 0
+// for ESC; the window stays open.
+int sel_type_menu(int left, int right, const char* const labels[3], const std::string& key_line,
+                  int start_row);

@@ -1,0 +1,134 @@
+// QOBSELS as a program, headless, on a sample installation: started with the
+// main menu's command line, a title looked up and saved as a new list, and
+// the ways back to the menu.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SpecificTitles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            (std::string("qob_sels_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    std::string cmd = "QOB_SAMPLE_NO_START=1 " + std::string(QOB_SOURCE_DIR) + "/tools/sample-install.sh " +
+                      std::string(QOB_BIN_DIR) + "/.. " + root_.string() + " >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    qob_ = root_ / "C" / "QOB";
+  }
+  void TearDown() override {
+    if (!HasFailure() && !std::getenv("QOB_KEEP")) fs::remove_all(root_);
+  }
+  int run(const std::string& program, const std::string& keys) {
+    {
+      std::ofstream k(root_ / "keys.txt");
+      k << keys << "\n";
+    }
+    std::string cmd = "cd " + qob_.string() + " && QOB_DRIVE_C=" + (root_ / "C").string() +
+                      " QOB_DRIVE_D=" + (root_ / "D").string() +
+                      " QOB_CONSOLE=headless QOB_NOW=1996-06-01T10:00:00 QOB_SCREEN=" +
+                      (root_ / "screen.txt").string() + " ./FIXED/" + program + " < " +
+                      (root_ / "keys.txt").string() + " >/dev/null 2>&1; echo $? > " +
+                      (root_ / "rc.txt").string();
+    std::system(cmd.c_str());
+    return std::atoi(slurp(root_ / "rc.txt").c_str());
+  }
+  std::string screens() { return slurp(root_ / "screen.txt"); }
+  bool work_file(int n) { return fs::exists(qob_ / "TEMP" / ("$$$$$$$$." + std::to_string(n))); }
+  fs::path root_, qob_;
+};
+
+TEST_F(SpecificTitles, LookedUpTitleIsSavedAsANewList) {
+  int rc = run("QOBSELS 2 3",
+               "{DUMP}{ENTER}"                                   // book titles
+               "\"moonlight\"{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}"  // one match
+               "{ENTER}"                                         // add it
+               "{ENTER}"                                         // the Do Not Exceed notice
+               "{ESC}"                                           // the editor's lookup: done
+               "{DUMP}"
+               "{F10}\"MOONLIGHT\"{F10}");                       // save with a name
+  EXPECT_EQ(rc, 99);
+  std::string s = screens();
+  EXPECT_NE(s.find("QOBSELS -- SELECT SPECIFIC TITLES"), std::string::npos) << s;
+  EXPECT_NE(s.find("Select specific audiovisual titles"), std::string::npos) << s;
+  // The Do Not Exceed notice was seen in the editor: the menu is told so.
+  size_t chain = s.find("exec C:\\QOB\\FIXED\\QOBMENU 2 3 NO_DNE_MSG\n");
+  ASSERT_NE(chain, std::string::npos) << s;
+  EXPECT_NE(s.find("Loading main program", chain), std::string::npos);
+  fs::path list;
+  for (const auto& e : fs::directory_iterator(qob_ / "LISTS"))
+    if (e.path().extension() == ".LST" && e.path().filename() != "0000.LST") list = e.path();
+  ASSERT_FALSE(list.empty()) << s;
+  std::string l = slurp(list);
+  ASSERT_EQ(l.size(), 4096u + 32u);
+  EXPECT_EQ(l.substr(46, 9), "MOONLIGHT");
+  EXPECT_EQ(l[466], '1');
+  EXPECT_EQ(l.substr(301, 31), "Maisie and the Moonlight Parade");
+  int16_t quantity;
+  memcpy(&quantity, l.data() + 4096 + 16, 2);
+  EXPECT_EQ(quantity, 1);
+  std::string head = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  EXPECT_NE(head.find("MOONLIGHT"), std::string::npos);
+  EXPECT_NE(head.find(list.stem().string()), std::string::npos);
+  for (int k = 1; k <= 6; k++) EXPECT_FALSE(work_file(k)) << k;
+}
+
+// Every way back to the menu without a list keeps the menu item and the Do
+// Not Exceed word (the sub-item counts only under item 6); the editor never
+// runs, and an empty work list left by the lookup is the menu's to delete.
+// Audiovisual titles go on to their own program (a stand-in here).
+TEST_F(SpecificTitles, WaysBackWithoutAList) {
+  fs::path args = root_ / "args.txt";
+  {
+    std::ofstream av(qob_ / "FIXED" / "QOASELS");
+    av << "#!/bin/sh\necho \"QOASELS $*\" > " << args.string() << "\n";
+  }
+  fs::permissions(qob_ / "FIXED" / "QOASELS", fs::perms::owner_all);
+  struct Case {
+    const char* what;
+    const char* command;
+    const char* keys;
+    const char* loading;
+    const char* chained;
+    long work_list;  // size of the work list left behind, -1 none
+  } cases[] = {
+      {"ESC in the type menu", "QOBSELS 2 3", "{ESC}", "Loading main program", "QOBMENU 2 3 ", -1},
+      {"ESC in the lookup", "QOBSELS 2 3 NO_DNE_MSG", "{DOWN}{ENTER}{ESC}", "Loading main program",
+       "QOBMENU 2 3 NO_DNE_MSG", 4096},
+      {"sub-item only for item 6", "QOBSELS 6 4", "{ESC}", "Loading main program", "QOBMENU 6 4 ", -1},
+      {"sub-item ignored elsewhere", "QOBSELS 2 4 no_dne_msg", "{ESC}", "Loading main program",
+       "QOBMENU 2 3 NO_DNE_MSG", -1},
+      {"audiovisual", "QOBSELS 2 3", "{END}{ENTER}", "Loading audiovisual program", "QOASELS 2 3 ", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(root_ / "screen.txt");
+    fs::remove(qob_ / "TEMP" / "$$$$$$$$.1");
+    run(c.command, c.keys);
+    std::string s = screens();
+    size_t chain = s.find(std::string("exec C:\\QOB\\FIXED\\") + c.chained + "\n");
+    ASSERT_NE(chain, std::string::npos) << s;
+    EXPECT_NE(s.find(c.loading, chain), std::string::npos) << s;
+    EXPECT_EQ(s.find("list #"), std::string::npos);
+    fs::path work = qob_ / "TEMP" / "$$$$$$$$.1";
+    EXPECT_EQ(fs::exists(work) ? (long)fs::file_size(work) : -1L, c.work_list);
+    EXPECT_EQ(fs::exists(qob_ / "LISTS" / "1001.LST"), false);
+  }
+  EXPECT_EQ(slurp(args), "QOASELS 2 3\n");
+}
+
+}  // namespace

@@ -52,39 +52,60 @@ class SpecificTitles : public ::testing::Test {
   fs::path root_, qob_;
 };
 
-TEST_F(SpecificTitles, LookedUpTitleIsSavedAsANewList) {
-  int rc = run("QOBSELS 2 3",
-               "{DUMP}{ENTER}"                                   // book titles
-               "\"moonlight\"{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}"  // one match
-               "{ENTER}"                                         // add it
-               "{ENTER}"                                         // the Do Not Exceed notice
-               "{ESC}"                                           // the editor's lookup: done
-               "{DUMP}"
-               "{F10}\"MOONLIGHT\"{F10}");                       // save with a name
-  EXPECT_EQ(rc, 99);
-  std::string s = screens();
-  EXPECT_NE(s.find("QOBSELS -- SELECT SPECIFIC TITLES"), std::string::npos) << s;
-  EXPECT_NE(s.find("Select specific audiovisual titles"), std::string::npos) << s;
-  // The Do Not Exceed notice was seen in the editor: the menu is told so.
-  size_t chain = s.find("exec C:\\QOB\\FIXED\\QOBMENU 2 3 NO_DNE_MSG\n");
-  ASSERT_NE(chain, std::string::npos) << s;
-  EXPECT_NE(s.find("Loading main program", chain), std::string::npos);
-  fs::path list;
-  for (const auto& e : fs::directory_iterator(qob_ / "LISTS"))
-    if (e.path().extension() == ".LST" && e.path().filename() != "0000.LST") list = e.path();
-  ASSERT_FALSE(list.empty()) << s;
-  std::string l = slurp(list);
-  ASSERT_EQ(l.size(), 4096u + 32u);
-  EXPECT_EQ(l.substr(46, 9), "MOONLIGHT");
-  EXPECT_EQ(l[466], '1');
-  EXPECT_EQ(l.substr(301, 31), "Maisie and the Moonlight Parade");
-  int16_t quantity;
-  memcpy(&quantity, l.data() + 4096 + 16, 2);
-  EXPECT_EQ(quantity, 1);
-  std::string head = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
-  EXPECT_NE(head.find("MOONLIGHT"), std::string::npos);
-  EXPECT_NE(head.find(list.stem().string()), std::string::npos);
-  for (int k = 1; k <= 6; k++) EXPECT_FALSE(work_file(k)) << k;
+// The first title found (by title words or ISBN) or added "as is" opens the
+// list editor, whose lookup comes back at once; the list saved under a name
+// is a new numbered list and the menu starts again on the same item.
+TEST_F(SpecificTitles, FirstTitleOpensTheEditorAndTheListIsSaved) {
+  struct Case {
+    const char* what;
+    const char* lookup;   // keys from the type menu's ENTER to the first title added
+    size_t entries;       // catalog entries of the saved list
+    size_t hand_entries;  // entries added as is (NNNN.ODO)
+  } cases[] = {
+      {"title words", "\"moonlight\"{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}{ENTER}", 1, 0},
+      {"ISBN", "{DOWN}{DOWN}{DOWN}\"0-399-60254-2\"{ENTER}{ENTER}", 1, 0},
+      {"as is", "\"ZZQX\"{ENTER}\"NOBODY\"{ENTER}{ENTER}{ENTER}{ENTER}", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(qob_ / "LISTS"))
+      if (e.path().filename() != "0000.LST" && e.path().filename() != "0000.ODO") fs::remove(e.path());
+    fs::remove(qob_ / "FILES" / "QOBHEAD.DAT");
+    fs::remove(root_ / "screen.txt");
+    int rc = run("QOBSELS 2 3", std::string("{DUMP}{ENTER}") + c.lookup +
+                                    "{ENTER}"                // the Do Not Exceed notice
+                                    "{ESC}"                  // the editor's lookup: done
+                                    "{F10}\"MOONLIGHT\"{F10}");  // save with a name
+    EXPECT_EQ(rc, 99);
+    std::string s = screens();
+    EXPECT_NE(s.find("QOBSELS -- SELECT SPECIFIC TITLES"), std::string::npos) << s;
+    EXPECT_NE(s.find("Select specific audiovisual titles"), std::string::npos) << s;
+    // The Do Not Exceed notice was seen in the editor: the menu is told so.
+    size_t chain = s.find("exec C:\\QOB\\FIXED\\QOBMENU 2 3 NO_DNE_MSG\n");
+    ASSERT_NE(chain, std::string::npos) << s;
+    EXPECT_NE(s.find("Loading main program", chain), std::string::npos);
+    fs::path list;
+    for (const auto& e : fs::directory_iterator(qob_ / "LISTS"))
+      if (e.path().extension() == ".LST" && e.path().filename() != "0000.LST") list = e.path();
+    ASSERT_FALSE(list.empty()) << s;
+    std::string l = slurp(list);
+    ASSERT_EQ(l.size(), 4096u + 32u * c.entries);
+    EXPECT_EQ(l.substr(46, 9), "MOONLIGHT");
+    EXPECT_EQ(l[466], '1');
+    EXPECT_EQ(l.substr(301, 4), c.entries ? "Mais" : "ZZQX");
+    if (c.entries) {
+      int16_t quantity;
+      memcpy(&quantity, l.data() + 4096 + 16, 2);
+      EXPECT_EQ(quantity, 1);
+    }
+    fs::path odo = list;
+    odo.replace_extension(".ODO");
+    EXPECT_EQ(fs::exists(odo) ? (size_t)fs::file_size(odo) : 0u, 128u * c.hand_entries);
+    std::string head = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+    EXPECT_NE(head.find("MOONLIGHT"), std::string::npos);
+    EXPECT_NE(head.find(list.stem().string()), std::string::npos);
+    for (int k = 1; k <= 6; k++) EXPECT_FALSE(work_file(k)) << k;
+  }
 }
 
 // Every way back to the menu without a list keeps the menu item and the Do
@@ -129,6 +150,35 @@ TEST_F(SpecificTitles, WaysBackWithoutAList) {
     EXPECT_EQ(fs::exists(qob_ / "LISTS" / "1001.LST"), false);
   }
   EXPECT_EQ(slurp(args), "QOASELS 2 3\n");
+}
+
+// The type chosen is the work list's title type, and the lookup offers only
+// titles of that type.
+TEST_F(SpecificTitles, TitleTypeReachesTheLookup) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    char type;
+    const char* heading;
+    bool atlas;  // the CD-ROM title among the matches
+  } cases[] = {
+      {"books", "{HOME}{ENTER}", '1', " author     title", false},
+      {"CD-ROM titles", "{DOWN}{ENTER}", '2', " platform   title", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(root_ / "screen.txt");
+    run("QOBSELS 2 3", std::string(c.keys) + "\"living\"{ENTER}{ENTER}{ENTER}{ENTER}");
+    std::string s = screens();
+    size_t end = s.rfind("script end");
+    ASSERT_NE(end, std::string::npos) << s;
+    std::string browse = s.substr(end);  // the match browse waits for a key
+    EXPECT_NE(browse.find(c.heading), std::string::npos) << browse;
+    EXPECT_EQ(browse.find("Atlas of the Living World") != std::string::npos, c.atlas) << browse;
+    std::string work = slurp(qob_ / "TEMP" / "$$$$$$$$.1");
+    ASSERT_EQ(work.size(), 4096u);
+    EXPECT_EQ(work[466], c.type);
+  }
 }
 
 }  // namespace

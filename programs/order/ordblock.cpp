@@ -15,6 +15,13 @@ static_assert(offsetof(ListHeader, dir.first_accession) == OB_FIRST_ACCESSION);
 static_assert(offsetof(ListHeader, dir.first_barcode) == OB_FIRST_BARCODE);
 static_assert(offsetof(ListHeader, dir.last_barcode) == OB_LAST_BARCODE);
 static_assert(offsetof(ListHeader, order_blocks) == 2 * LST_BLOCK_SIZE);
+// The customer block ranges blanked before the final save.
+static_assert(offsetof(ListHeader, customer.invoice_copies) == 524);
+static_assert(offsetof(ListHeader, customer.bill_name) == 576);
+static_assert(offsetof(ListHeader, customer.blank694) == 694);
+static_assert(offsetof(ListHeader, customer.ship_name) == 704);
+static_assert(offsetof(ListHeader, customer.blank822) == 822);
+static_assert(offsetof(ListHeader, customer.contact) == 832);
 static_assert(OB_INSTRUCTIONS + OB_INSTRUCTION_LINES * OB_INSTRUCTION_STRIDE == 4048);
 
 int ord_package_items[ORD_PACKAGE_ITEMS];

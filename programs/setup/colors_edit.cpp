@@ -85,6 +85,100 @@ void print_list(int top, int bottom, int right, const char* text) {
 
 void cell(int v, int shown) { vid_printf_at(2 + v / 8, 40 + 5 * (v % 8), "%c%c %3i %c%c", 16, shown, v, 16, 7); }
 
+// Sample pieces: text in one attribute; every line ends in attribute 7,
+// blank to the sample width.
+void put(int attr, const char* text) { vid_printf("%c%c%s", 16, attr, text); }
+void end_line() {
+  vid_printf("%c%c", 16, 7);
+  vid_clear_to_col(40);
+}
+void frame(int row, int width, int left, int right, int attr) {
+  char buf[48];
+  buf[0] = static_cast<char>(left);
+  memset(buf + 1, 0xCD, static_cast<size_t>(width));
+  buf[width + 1] = static_cast<char>(right);
+  buf[width + 2] = 0;
+  vid_locate(row, 0);
+  put(attr, buf);
+  end_line();
+}
+void side(int attr) { put(attr, "\xBA"); }
+void plain_line(int row, const char* text) {
+  vid_locate(row, 0);
+  put(7, text);
+  end_line();
+}
+
+// The part of a small screen that the current slot colours, drawn in the
+// palette's own attributes from row 4.
+void cfg_draw_sample(const uint8_t* b, int slot) {
+  const int border = b[12];
+  vid_fill_rect(4, 12, 0, 39, ' ', 7);
+  if (slot <= 3) {
+    frame(4, 28, 0xC9, 0xBB, border);
+    vid_locate(5, 0);
+    side(border);
+    put(b[2], " ");
+    vid_printf("%c%c%c%c", 16, b[4], 27, 24);
+    put(b[2], " next  ");
+    vid_printf("%c%c%c%c", 16, b[4], 27, 25);
+    put(b[2], " prev  ");
+    put(b[3], "ESC");
+    put(b[2], " cancel ");
+    side(border);
+    end_line();
+    frame(6, 28, 0xC8, 0xBC, border);
+    plain_line(7, "  \xB3                \xB3    \xC0\xC4 instructions");
+    plain_line(8, "  \xB3                \xC0\xC4 F-keys");
+    plain_line(9, "  \xC0\xC4 arrows");
+  } else if (slot <= 7) {
+    frame(4, 19, 0xC9, 0xBB, border);
+    const char* captions[3] = {" Name:  ", " Addr:  ", " City:  "};
+    const char* entries[3] = {"Pat Grey   ", "12 Elm St  ", "Elmsford   "};
+    const char* pointers[3] = {"", " \xC4\xC4 current field", " \xC4\xC4 other fields"};
+    for (int i = 0; i < 3; ++i) {
+      vid_locate(5 + i, 0);
+      side(border);
+      put(b[7], captions[i]);
+      put(i == 1 ? b[5] : b[6], entries[i]);
+      side(border);
+      put(7, pointers[i]);
+      end_line();
+    }
+    frame(8, 19, 0xC8, 0xBC, border);
+    plain_line(9, "   \xC0\xC4 field names");
+  } else if (slot == 8) {
+    frame(4, 10, 0xC9, 0xBB, border);
+    for (int i = 0; i < 3; ++i) {
+      char text[12];
+      snprintf(text, sizeof text, " option %i ", i + 1);
+      vid_locate(5 + i, 0);
+      side(border);
+      put(i == 1 ? b[8] : b[7], text);
+      side(border);
+      put(7, i == 1 ? " \xC4\xC4 highlit option" : "");
+      end_line();
+    }
+    frame(8, 10, 0xC8, 0xBC, border);
+    plain_line(9, "");
+  } else {
+    frame(4, 25, 0xC9, 0xBB, border);
+    vid_locate(5, 0);
+    side(border);
+    put(b[10], " ");
+    put(b[11], " warning ");
+    put(b[10], "       ");
+    put(b[9], "<ENTER>");
+    put(b[10], " ");
+    side(border);
+    end_line();
+    frame(6, 25, 0xC8, 0xBC, border);
+    plain_line(7, "      \xB3       \xB3      \xC0\xC4 message <ENTER>");
+    plain_line(8, "      \xB3       \xC0\xC4 message background");
+    plain_line(9, "      \xC0\xC4 message text");
+  }
+}
+
 void cfg_edit_palette(int p) {
   uint8_t* b = block(p);
   vid_fill_rect(2, 24, 0, 39, ' ', 7);
@@ -97,6 +191,7 @@ void cfg_edit_palette(int p) {
   int key;
   for (;;) {
     const int v = b[slot_byte[slot - 1]] & 0x7F;
+    cfg_draw_sample(b, slot);
     vid_paint_rect(slot + 13, slot + 13, 0, 27, 112);
     cell(v, v | 0x80);
     int entered;
@@ -122,7 +217,10 @@ void cfg_edit_palette(int p) {
     else if (key == EK_END || key == EK_PGDN) slot = 11;
   }
   vid_fill_rect(20, 24, 41, 79, ' ', 7);
-  if (key == EK_F10) write_palette_file();
+  if (key == EK_F10) {
+    cfg_draw_sample(b, slot);
+    write_palette_file();
+  }
 }
 
 void cfg_select_palette() {

@@ -80,7 +80,7 @@ class Util : public ::testing::Test {
     fs::path dump = root / "screen.txt";
     fs::remove(dump);
     std::string cmd = "cd '" + qob.string() + "' && env -u QOB_DATE_OFFSET -u QOB_HANDOFF -u QOB_MONO" +
-                      " QOB_CONSOLE=headless QOB_SCREEN='" + dump.string() +
+                      " QOB_CONSOLE=headless QOB_SCREEN_ATTRS=1 QOB_SCREEN='" + dump.string() +
                       "' QOB_NOW=2026-12-27T10:00:00 QOB_DRIVE_C='" + (root / "C").string() +
                       "' QOB_DRIVE_D='" + (root / "D").string() + "' timeout 120 '" + QOB_BIN_DIR +
                       "/QOBUTIL' " + args + " < '" + (root / "keys.txt").string() + "' > '" +
@@ -187,6 +187,68 @@ TEST_F(Util, DirectoryScreenChecksAndAddsBackslash) {
   std::vector<std::string> want = dev;
   want[6] = "C:\\QOB\\NEWLISTS\\";
   EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), expected_file(want));
+}
+
+TEST_F(Util, CdromDirectoryNeedsBothPrograms) {
+  test_spit(qob / "QOBDEV.DAT", dev_file());
+  fs::create_directories(root / "D" / "CAT");
+  test_spit(root / "D" / "CAT" / "QOBMENU", "");
+  // D:\CAT holds only the menu: refused; D: holds neither; D:\CAT
+  // accepted once the utilities program is there too.
+  UtilRun r = run("{A-F8}{ENTER}{HOME}" + dels(3) + "\"D:\\CAT\"{ENTER}{DUMP}{ESC}{ESC}", "6 1");
+  EXPECT_NE(r.screens.find("programs not found"), std::string::npos);
+  EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), dev_file());
+  test_spit(root / "D" / "CAT" / "QOBUTIL.EXE", "");
+  r = run("{A-F8}{ENTER}{HOME}" + dels(3) + "\"D:\\CAT\"{F10}", "6 1");
+  std::vector<std::string> want = dev;
+  want[3] = "D:\\CAT\\";
+  EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), expected_file(want));
+}
+
+TEST_F(Util, PrinterAndModemDefaults) {
+  // Block size 128, then shift-F3 restores 1024: the values equal the
+  // file's again, but the file is rewritten with the system's labels.
+  test_spit(qob / "QOBDEV.DAT", dev_file());
+  UtilRun r = run("{A-F9}{ENTER}{UP}" + dels(4) + "\"128\"{ENTER}{S-F3}{DUMP}\"Y\"{ENTER}{F10}", "6 1");
+  EXPECT_NE(r.screens.find("Restore default"), std::string::npos);
+  EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), expected_file(dev));
+  // Already the defaults: only the notice, nothing written.
+  test_spit(qob / "QOBDEV.DAT", dev_file());
+  r = run("{A-F9}{ENTER}{S-F3}{DUMP}{ENTER}{F10}", "6 1");
+  EXPECT_NE(r.screens.find("already in effect."), std::string::npos);
+  EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), dev_file());
+  // A block size other than 1024 or 128 is refused.
+  r = run("{A-F9}{ENTER}{UP}" + dels(4) + "\"512\"{ENTER}{DUMP}", "6 1");
+  EXPECT_NE(r.screens.find("1024 or 128"), std::string::npos);
+}
+
+// The attribute at (row, col) of the first dump.
+int first_dump_attr(const std::string& screens, int row, int col) {
+  size_t at = screens.find("--- attributes\n");
+  if (at == std::string::npos) return -1;
+  at += 15;
+  for (int r = 0; r < row; ++r) at = screens.find('\n', at) + 1;
+  return std::stoi(screens.substr(at + static_cast<size_t>(col) * 2, 2), nullptr, 16);
+}
+
+TEST_F(Util, ChartAndSampleShowTheirOwnColours) {
+  test_spit(qob / "QOBDEV.DAT", dev_file());
+  // Custom palette 1 from the colour palette; slot 5 (current field) shows
+  // the form with its address entry in the current field colour, 112.
+  UtilRun r = run("{DOWN}{ENTER}{ENTER}{ENTER}{DOWN}{DOWN}{DOWN}{DOWN}{DUMP}", "6 2");
+  const struct {
+    int row, col, attr;
+  } cells[] = {
+      {2, 41, 0},     // attribute 0 in its own colours
+      {17, 76, 127},  // attribute 127, the last cell
+      {4, 0, 10},     // sample frame: the window border role
+      {6, 1, 26},     // " Addr:  ": field names
+      {6, 9, 112},    // the address: current field
+      {7, 9, 30},     // the town: other fields
+      {18, 2, 112},   // the slot's list row is the selection bar
+  };
+  for (const auto& c : cells)
+    EXPECT_EQ(first_dump_attr(r.screens, c.row, c.col), c.attr) << c.row << "," << c.col;
 }
 
 std::string fresh_colors(int selected) {

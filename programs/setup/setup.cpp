@@ -206,7 +206,9 @@ int check_field(int code, int key) {
     }
     if (esc) return 1;
     if (!cfg_dir_exists(text)) return fail(code == 202 ? "drive/directory not found" : "directory not found");
-    if (code == 202 && (!exists_file(text, "QOBMENU.EXE") || !exists_file(text, "QOBUTIL.EXE")))
+    // Programs on this host carry no extension; either spelling counts.
+    if (code == 202 && (!(exists_file(text, "QOBMENU.EXE") || exists_file(text, "QOBMENU")) ||
+                        !(exists_file(text, "QOBUTIL.EXE") || exists_file(text, "QOBUTIL"))))
       return fail("programs not found");
     store_text(dir_value(code), CFG_TEXT, text);
   }

@@ -3,6 +3,7 @@
 // command line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +250,48 @@ TEST_F(Util, ChartAndSampleShowTheirOwnColours) {
   };
   for (const auto& c : cells)
     EXPECT_EQ(first_dump_attr(r.screens, c.row, c.col), c.attr) << c.row << "," << c.col;
+}
+
+TEST_F(Util, StorageLocationsMoveOnlyMatchingFiles) {
+  // BOOKKIT.DAT alike in both places; BOOKMISC.DAT only on the CD-ROM.
+  dev[2] = "RRRRRR";
+  for (const fs::path& dir : {root / "D", fixed}) {
+    test_spit(dir / "BOOKKIT.DAT", "kit");
+    fs::last_write_time(dir / "BOOKKIT.DAT", fs::file_time_type::clock::now() - std::chrono::hours(48));
+  }
+  fs::last_write_time(fixed / "BOOKKIT.DAT", fs::last_write_time(root / "D" / "BOOKKIT.DAT"));
+  test_spit(root / "D" / "BOOKMISC.DAT", "misc");
+  test_spit(root / "D" / "QOBVER.DAT", "03/15/95            ");
+  struct Case {
+    const char* name;
+    std::string keys;
+    const char* storage;  // "" when the file stays as it was
+    const char* listed;   // a name the refusal lists, or ""
+  };
+  const Case cases[] = {
+      {"card-view data to the hard disk", "{A-F7}{ENTER}{UP}{UP}\"H\"{F10}", "RRRRHR", ""},
+      {"missing on the hard disk: refused", "{A-F7}{ENTER}{HOME}\"H\"{ENTER}{DUMP}{ENTER}{ESC}", "",
+       "BOOKMISC.DAT"},
+      {"alt-F2 overrides", "{A-F7}{ENTER}{HOME}\"H\"{ENTER}{A-F2}{F10}", "HRRRRR", ""},
+      {"wrong letter", "{A-F7}{ENTER}{HOME}\"X\"{ENTER}{DUMP}{ENTER}{ESC}", "", "enter R or H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = dev_file();
+    test_spit(qob / "QOBDEV.DAT", before);
+    UtilRun r = run(c.keys, "6 1");
+    if (*c.listed) {
+      EXPECT_NE(r.screens.find(c.listed), std::string::npos);
+    }
+    if (*c.storage) {
+      std::vector<std::string> want = dev;
+      want[2] = c.storage;
+      EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), expected_file(want));
+    } else {
+      EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), before);
+    }
+    EXPECT_FALSE(fs::exists(qob / "TEMP" / "$$$$$$$$.1"));
+  }
 }
 
 std::string fresh_colors(int selected) {

@@ -40,21 +40,132 @@ struct Field {
 };
 
 const Field basic_fields[] = {
-    {0, 1, 39, "AjkFETUDHNPQ10sTa89"},   {1, 2, 2, "#jklFETUDHNPQ10sTa89"},
-    {2, 3, 1, "#jklFETUDHNPQ10sTa89"},   {3, 4, 6, "#jklFETUDHNPQ10sTa89"},
-    {4, 5, 39, "AjkFETUDHNPQ10sTa89"},   {5, 6, 10, "ajkFETUDHNPQ10sTa89"},
-    {6, 7, 7, "#jklFETUDHNPQ10sTa89/."}, {7, 9, 1, "AoI*XCETUDHNPQ10sTa89"},
+    {0, 1, 39, "AjkFETUDHNPQ10sTa789"},   {1, 2, 2, "#jklFETUDHNPQ10sTa789"},
+    {2, 3, 1, "#jklFETUDHNPQ10sTa789"},   {3, 4, 6, "#jklFETUDHNPQ10sTa789"},
+    {4, 5, 39, "AjkFETUDHNPQ10sTa789"},   {5, 6, 10, "ajkFETUDHNPQ10sTa789"},
+    {6, 7, 7, "#jklFETUDHNPQ10sTa789/."}, {7, 9, 1, "AoI*XCETUDHNPQ10sTa789"},
 };
+const Field storage_fields[] = {
+    {100, 3, 1, "AjkFETUDHNPQ10sTa689"}, {101, 4, 1, "AjkFETUDHNPQ10sTa689"},
+    {102, 5, 1, "AjkFETUDHNPQ10sTa689"}, {103, 6, 1, "AjkFETUDHNPQ10sTa689"},
+    {104, 7, 1, "AjkFETUDHNPQ10sTa689"}, {105, 8, 1, "AjkFETUDHNPQ10sTa689"},
+    {106, 10, 1, "AoI*XCETUDHNPQ10sTa689"},
+};
+const char* const group_names[6] = {"Book specifications", "Key words and Dewey index",
+                                    "Book number, ISBN, and LC indexes", "Book title data",
+                                    "Book card-view data", "Programs"};
+const char* const program_files[21] = {
+    "QOBMENU.EXE",  "QOBSELC1.EXE", "QOBSELC2.EXE", "QOASELC2.EXE", "QOBSELS.EXE", "QOASELS.EXE",
+    "QOBSELF.EXE",  "QOASELF.EXE",  "QOBEDIT.EXE",  "QOAEDIT.EXE",  "QOBMERGE.EXE", "QOAMERGE.EXE",
+    "QOBEXIMP.EXE", "QOBORDER.EXE", "QOBORDCD.EXE", "QOAORDER.EXE", "QOBPRINT.EXE", "QOAPRINT.EXE",
+    "QOBCOMM.EXE",  "QOBUTIL.EXE",  "QOBCONV.EXE"};
+char new_letter;
+int failures;
+int16_t report_file;
+
+const char* report_name() { return cat_paths.work[0][0] == '*' ? cat_paths.work[0] + 1 : cat_paths.work[0]; }
+
+// Looks a file up as a normal file; programs on this host carry no
+// extension, so NAME.EXE is also found as NAME.
+int find_file(const char* dir, const char* name, PlatFind* f) {
+  char path[CAT_PATH + 16];
+  snprintf(path, sizeof path, "%s%s", dir[0] == '*' ? dir + 1 : dir, name);
+  if (plat_find_first(path, 0, f) == 0 && !(f->attrib & PLAT_ATTR_DIRECTORY)) return 1;
+  size_t n = strlen(path);
+  if (n > 4 && strcmp(path + n - 4, ".EXE") == 0) {
+    path[n - 4] = 0;
+    return plat_find_first(path, 0, f) == 0 && !(f->attrib & PLAT_ATTR_DIRECTORY);
+  }
+  return 0;
+}
+
+long cdrom_size(const char* name) {
+  PlatFind f;
+  return find_file(cfg_device.cdrom_dir, name, &f) ? static_cast<long>(f.size) : 0;
+}
+
+void cfg_check_file_pair(const char* path) {
+  const char* name = txt_file_name_part(path);
+  PlatFind cd, hd;
+  int result = 0;
+  if (!find_file(cfg_device.cdrom_dir, name, &cd)) result = 1;
+  else if (!find_file(cfg_device.fixed_dir, name, &hd)) result = 2;
+  else if (cd.dos_time != hd.dos_time || cd.dos_date != hd.dos_date || cd.size != hd.size) result = 3;
+  if (result == 0 || (result == 2 && new_letter == 'R')) return;
+  prt_lprintf(report_file, "%s\n", name);
+  failures++;
+}
+
+int cfg_check_storage_group() {
+  failures = 0;
+  report_file = Open(report_name(), -2);
+  const CatalogPaths& p = cat_paths;
+  switch (field_code) {
+    case 100:
+      cfg_check_file_pair(p.bookmisc);
+      break;
+    case 101:
+      for (const char* f : {p.keyword_ptr, p.keyword_idx, p.dewey_idx}) cfg_check_file_pair(f);
+      break;
+    case 102:
+      for (const char* f : {p.bookno_idx, p.isbn_idx, p.lc_idx}) cfg_check_file_pair(f);
+      break;
+    case 103:
+      cfg_check_file_pair(p.booktitl);
+      cfg_check_file_pair(p.setfile_dat);
+      if (cdrom_size("SETFILE.IDX") >= 120) cfg_check_file_pair(p.setfile_idx);
+      if (cdrom_size("SETFILE.BKX") >= 112 && cdrom_size("BOOKFILE.DAT") >= 10) {
+        cfg_check_file_pair(p.setfile_bkx);
+        cfg_check_file_pair(p.bookfile);
+      }
+      cfg_check_file_pair(p.avan);
+      cfg_check_file_pair(p.avset);
+      break;
+    case 104:
+      cfg_check_file_pair(p.bookkit);
+      break;
+    default:
+      for (const char* f : {p.qobstop, p.qobtable, p.qoborder, p.qobver}) cfg_check_file_pair(f);
+      for (const char* f : program_files) cfg_check_file_pair(f);
+      break;
+  }
+  if (field_code != 104 && field_code != 105) cfg_check_file_pair(p.qobver);
+  Close(report_file);
+  if (failures == 0) return 1;
+  const int top = field_code - 93;
+  int height = failures + 6;
+  if (height > 24 - top) height = 24 - top;
+  vid_open_window(top, top + height - 1, 1, 78, role(VID_ROLE_MSG_BACKGROUND));
+  vid_printf(" Storage location cannot be changed, because the following file(s) either are\n missing from the "
+             "CD-ROM, have not been installed on the hard drive, or do\n not match in the two locations:\n");
+  const int16_t n = Open(report_name(), -1);
+  char line[FIO_LINE_MAX + 1];
+  int row = 4, col = 1;
+  while (col < 66 && Lineinput(n, line) > 0) {
+    vid_printf_at(row, col, "%s", line);
+    if (++row > height - 3) {
+      row = 4;
+      col += 16;
+    }
+  }
+  Close(n);
+  vid_printf_at(height - 1, 1, "ENTER continues.  ");
+  ent_field(-1, -1, 1, 1, "AcoI*XCETa2");
+  const int key = ent_exit_code;
+  vid_close_window();
+  return key == EK_ALT + EK_F2;
+}
+
 const Field dir_fields[] = {
-    {202, 3, 39, "AjkFETUDHNPQ10sTa69"}, {203, 4, 39, "AjkFETUDHNPQ10sTa69"},
-    {204, 5, 39, "AjkFETUDHNPQ10sTa69"}, {205, 6, 39, "AjkFETUDHNPQ10sTa69"},
-    {206, 7, 39, "AjkFETUDHNPQ10sTa69"}, {207, 8, 39, "AjkFETUDHNPQ10sTa69"},
-    {208, 10, 1, "AoI*XCETUDHNPQ10sTa69"},
+    {202, 3, 39, "AjkFETUDHNPQ10sTa679"}, {203, 4, 39, "AjkFETUDHNPQ10sTa679"},
+    {204, 5, 39, "AjkFETUDHNPQ10sTa679"}, {205, 6, 39, "AjkFETUDHNPQ10sTa679"},
+    {206, 7, 39, "AjkFETUDHNPQ10sTa679"}, {207, 8, 39, "AjkFETUDHNPQ10sTa679"},
+    {208, 10, 1, "AoI*XCETUDHNPQ10sTa679"},
 };
 const Field pm_fields[] = {
-    {302, 3, 39, "#jklFETUDHNPQ10sT3a68/,"}, {303, 4, 39, "#jklFETUDHNPQ10sT3a68/,"},
-    {304, 5, 39, "a~jkFETUDHNPQ10sT3a68"},   {305, 6, 39, "a~jkFETUDHNPQ10sT3a68"},
-    {306, 7, 4, "#jklFETUDHNPQ10sT3a68"},    {307, 9, 1, "AoI*XCETUDHNPQ10sT3a68"},
+    {302, 3, 39, "#jklFETUDHNPQ10sT3a678/,"}, {303, 4, 39, "#jklFETUDHNPQ10sT3a678/,"},
+    {304, 5, 39, "a~jkFETUDHNPQ10sT3a678"},   {305, 6, 39, "a~jkFETUDHNPQ10sT3a678"},
+    {306, 7, 4, "#jklFETUDHNPQ10sT3a678"},    {307, 9, 1, "AoI*XCETUDHNPQ10sT3a678"},
 };
 
 char* dir_value(int code) {
@@ -93,6 +204,9 @@ void field_value(int code, char* out, int size) {
     case 5: copy_text(out, size, cfg_device.currency_name); break;
     case 6: copy_text(out, size, cfg_device.currency_rate); break;
     case 306: snprintf(out, static_cast<size_t>(size), "%i", cfg_device.block_size); break;
+    case 100: case 101: case 102: case 103: case 104: case 105:
+      snprintf(out, static_cast<size_t>(size), "%c", cfg_device.storage[code - 100]);
+      break;
     default:
       if (code >= 202 && code <= 207) copy_text(out, size, dir_value(code));
       if (code >= 302 && code <= 305) copy_text(out, size, pm_text(code));
@@ -119,10 +233,8 @@ int only_chars(const char* s, const char* allowed) {
 }
 
 int exists_file(const char* dir, const char* name) {
-  char path[CAT_PATH + 16];
-  snprintf(path, sizeof path, "%s%s", dir[0] == '*' ? dir + 1 : dir, name);
   PlatFind f;
-  return plat_find_first(path, 0, &f) == 0 && !(f.attrib & PLAT_ATTR_DIRECTORY);
+  return find_file(dir, name, &f);
 }
 
 // Checks and stores what was typed into the field. Returns 1 when the
@@ -195,6 +307,17 @@ int check_field(int code, int key) {
     default:
       break;
   }
+  if (code >= 100 && code <= 105) {
+    char* letter = &cfg_device.storage[code - 100];
+    if (text[0] != 'R' && text[0] != 'H') return fail("enter R or H");
+    if (text[0] == *letter) return 1;
+    new_letter = text[0];
+    if (!cfg_check_storage_group()) return esc ? 1 : 0;
+    vid_printf_at(code - 97, 43, "%s", new_letter == 'R' ? "(CD-ROM)    " : "(hard drive)");
+    *letter = new_letter;
+    changed = 1;
+    return 1;
+  }
   if (code >= 202 && code <= 207) {
     txt_trim(text);
     cfg_add_backslash(text, sizeof text);
@@ -206,9 +329,7 @@ int check_field(int code, int key) {
     }
     if (esc) return 1;
     if (!cfg_dir_exists(text)) return fail(code == 202 ? "drive/directory not found" : "directory not found");
-    // Programs on this host carry no extension; either spelling counts.
-    if (code == 202 && (!(exists_file(text, "QOBMENU.EXE") || exists_file(text, "QOBMENU")) ||
-                        !(exists_file(text, "QOBUTIL.EXE") || exists_file(text, "QOBUTIL"))))
+    if (code == 202 && (!exists_file(text, "QOBMENU.EXE") || !exists_file(text, "QOBUTIL.EXE")))
       return fail("programs not found");
     store_text(dir_value(code), CFG_TEXT, text);
   }
@@ -395,7 +516,7 @@ void print_footer(int screen) {
 // number for an alt key.
 int run_screen(int screen, const Field* fields, int count) {
   const int other = role(VID_ROLE_OTHER_FIELDS), names = role(VID_ROLE_FIELD_NAMES);
-  const int value_col = 37;
+  const int value_col = screen == CFG_SCREEN_STORAGE ? 40 : 37;
   const int cancel_row = screen == CFG_SCREEN_BASIC || screen == CFG_SCREEN_PRINTER_MODEM ? 11 : 12;
   char value[ENT_TEXT_MAX + 1];
   if (screen == CFG_SCREEN_BASIC) {
@@ -406,6 +527,15 @@ int run_screen(int screen, const Field* fields, int count) {
       field_value(i, value, sizeof value);
       vid_attribute(other);
       if (i != 6 || has_currency()) vid_printf_at(basic_fields[i].row, value_col, "%s", value);
+    }
+  } else if (screen == CFG_SCREEN_STORAGE) {
+    vid_printf_at(1, 25, "%c%cData type%c%c:     Storage location:", 16, other, 16, names);
+    for (int i = 0; i < 6; ++i) {
+      const char letter = cfg_device.storage[i];
+      vid_printf_at(3 + i, 0, "%34s:", group_names[i]);
+      char l[2] = {letter, 0};
+      vid_printf_at(3 + i, 40, "%c%c%-1.1s%c%c", 16, other, l, 16, names);
+      if (letter == 'R' || letter == 'H') vid_printf_at(3 + i, 43, "%s", letter == 'R' ? "(CD-ROM)" : "(hard drive)");
     }
   } else {
     vid_attribute(names);
@@ -442,7 +572,10 @@ int run_screen(int screen, const Field* fields, int count) {
     if (idx == count - 1) {
       vid_attribute(names);
       for (;;) {
-        vid_printf_at(f.row, 11, "%c%cF10%c%c OK, up-arrow change:  ", 16, other, 16, names);
+        vid_printf_at(f.row, 11,
+                      screen == CFG_SCREEN_STORAGE ? "%c%cF10%c%c OK, up-arrow change:     "
+                                                   : "%c%cF10%c%c OK, up-arrow change:  ",
+                      16, other, 16, names);
         ent_field(-1, -1, 1, 1, f.options);
         key = ent_exit_code;
         if (key != EK_EMPTY && key != EK_ENTER) break;
@@ -450,13 +583,13 @@ int run_screen(int screen, const Field* fields, int count) {
       }
       vid_printf_at(f.row, 11, "%c", VID_CLEAR_EOL);
     } else {
-      vid_attribute(role(VID_ROLE_CURRENT_FIELD));
+      vid_attribute(role(screen == CFG_SCREEN_STORAGE ? VID_ROLE_OTHER_FIELDS : VID_ROLE_CURRENT_FIELD));
       field_value(f.code, value, sizeof value);
       ent_preset("%s", value);
       ent_field(f.row, value_col, f.width, 0, f.options);
       key = ent_exit_code;
       int ok = check_field(f.code, key);
-      vid_paint_rect(fields[0].row, fields[count - 2].row, value_col, 99, other);
+      vid_paint_rect(fields[0].row, fields[count - 2].row, value_col, screen == CFG_SCREEN_STORAGE ? 40 : 99, other);
       vid_attribute(names);
       if (!ok) continue;
     }
@@ -568,6 +701,7 @@ void cfg_system_configuration() {
   for (;;) {
     vid_open_window(2, screen == CFG_SCREEN_BASIC ? 16 : 17, 1, 78, role(VID_ROLE_FIELD_NAMES));
     switch (screen) {
+      case CFG_SCREEN_STORAGE: key = run_screen(screen, storage_fields, 7); break;
       case CFG_SCREEN_DIRECTORIES: key = run_screen(screen, dir_fields, 7); break;
       case CFG_SCREEN_PRINTER_MODEM: key = run_screen(screen, pm_fields, 6); break;
       default: screen = CFG_SCREEN_BASIC; key = run_screen(screen, basic_fields, 8); break;
@@ -579,8 +713,7 @@ void cfg_system_configuration() {
   const bool short_form = screen == CFG_SCREEN_BASIC || screen == CFG_SCREEN_PRINTER_MODEM;
   vid_printf_at(short_form ? 11 : 12, 0, "%c", VID_CLEAR_EOW);
   vid_printf_at(screen == CFG_SCREEN_BASIC ? 14 : 15, 51, "Loading main program .....");
-  const char* report = cat_paths.work[0];
-  Kill(report[0] == '*' ? report + 1 : report);
+  Kill(report_name());
   if (key == EK_F10 && changed) cfg_write_device_file();
   cat_init_paths();
   cat_read_version_file();

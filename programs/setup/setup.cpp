@@ -360,6 +360,19 @@ const HelpText help_texts[] = {
     {7, 12, 16, 5, 74,
      " Use the up-arrow key to move to the parameter you wish to change.\n For help with any parameter, move to that "
      "parameter and press F1.\n When you are done, press F10 to save your changes, or ESC to cancel.\n\n ENTER:  "},
+    {302, 7, 23, 14, 65,
+     " Printer initialization codes are optional.  For\n Epson-compatible printers, the following may\n ensure "
+     "proper formatting:\n\n           27,67,66,18\n\n 27,67,66 sets the printer to 66 lines per page and\n "
+     "declares top of form.  18 sets the printer to 10\n characters per inch (80 characters per line).  For\n "
+     "printers which are not Epson-compatible, check the\n appendix of your printer manual.\n\n Printer codes "
+     "must be entered in their numeric\n form (ASCII codes), separated by commas.  For\n example, ESC \"C\" 66 "
+     "becomes 27,67,66.\n\n ENTER:  "},
+    {303, 8, 22, 12, 67,
+     " Printer exit codes are optional.  For Epson-compatible\n printers, the following resets the printer to 10\n "
+     "characters per inch (80 characters per line):\n\n           18\n\n To reset to 17 characters per inch (132 "
+     "characters per\n line), use 15 instead of 18.  For printers which are\n not Epson-compatible, check  your "
+     "printer manual.\n\n Printer codes must be entered in their numeric form\n (ASCII codes), as above.  "
+     "Multiple codes must be\n separated by commas.\n\n ENTER:  "},
     {304, 9, 19, 7, 72,
      " For most modems include the following commands:\n\n      AT  get the modem's ATtention\n      &F  set modem "
      "to factory defaults\n      E1  enable echo\n      Q0  enable return codes\n      V1  verbal return codes\n\n "

@@ -16,15 +16,12 @@
 #include "services/listdir.h"
 #include "services/startup.h"
 #include "titles/entries.h"
+#include "tools/sample_install_testing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 void spit(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);
   out << bytes;
@@ -81,27 +78,17 @@ struct TestList {
   std::string note;
 };
 
-class Lists : public ::testing::Test {
+class Lists : public SampleInstallTest {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            (std::string("qob_lists_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    std::string cmd = "QOB_SAMPLE_NO_START=1 " + std::string(QOB_SOURCE_DIR) + "/tools/sample-install.sh " +
-                      std::string(QOB_BIN_DIR) + "/.. " + root_.string() + " >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    qob_ = root_ / "C" / "QOB";
+    SampleInstallTest::SetUp();
+    if (HasFatalFailure()) return;
     std::string ver = slurp(qob_ / "FIXED" / "QOBVER.DAT");
     cat_catalog_id_from(ver.data(), static_cast<int>(ver.size()), cat_catalog_id);
     std::string titles = slurp(qob_ / "FIXED" / "BOOKTITL.DAT");
     catalog_.resize(titles.size() / sizeof(TitleRecord));
     std::memcpy(catalog_.data(), titles.data(), catalog_.size() * sizeof(TitleRecord));
   }
-  void TearDown() override {
-    if (!HasFailure() && !std::getenv("QOB_KEEP")) fs::remove_all(root_);
-  }
-
   // The directory with these lists, numbered from 1001, and their files.
   void make_lists(const std::vector<TestList>& lists) {
     ListHeader master;
@@ -177,16 +164,11 @@ class Lists : public ::testing::Test {
     return out;
   }
 
-  // Runs a program of the installation with a key script; returns its exit code.
+  // Runs a program of the installation with a key script, keeping only this
+  // run's screens (with attributes); returns its exit code.
   int run(const std::string& program, const std::string& keys) {
-    spit(root_ / "keys.txt", keys + "\n");
     fs::remove(root_ / "screen.txt");
-    std::string cmd = "cd " + qob_.string() + " && QOB_DRIVE_C=" + (root_ / "C").string() +
-                      " QOB_DRIVE_D=" + (root_ / "D").string() +
-                      " QOB_CONSOLE=headless QOB_SCREEN_ATTRS=1 QOB_NOW=1996-06-01T10:00:00 QOB_SCREEN=" +
-                      (root_ / "screen.txt").string() + " ./FIXED/" + program + " < " +
-                      (root_ / "keys.txt").string() + " >/dev/null 2>&1; echo $? > " + (root_ / "rc.txt").string();
-    std::system(cmd.c_str());
+    int rc = SampleInstallTest::run(program, keys, "QOB_SCREEN_ATTRS=1");
     dumps_.clear();
     std::ifstream in(root_ / "screen.txt");
     std::string line;
@@ -198,7 +180,7 @@ class Lists : public ::testing::Test {
         for (int r = 0; r < 25 && std::getline(in, line); ++r) dumps_.back().attrs.push_back(line);
       }
     }
-    return std::atoi(slurp(root_ / "rc.txt").c_str());
+    return rc;
   }
   // A stand-in for a program that does not exist yet: it records its
   // command line in log.txt.
@@ -224,7 +206,6 @@ class Lists : public ::testing::Test {
     return -1;
   }
 
-  fs::path root_, qob_;
   std::vector<TitleRecord> catalog_;
   std::vector<Dump> dumps_;
 };

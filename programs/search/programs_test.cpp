@@ -7,51 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tools/sample_install_testing.h"
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class Programs : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            (std::string("qob_search_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    std::string cmd = "QOB_SAMPLE_NO_START=1 " + std::string(QOB_SOURCE_DIR) + "/tools/sample-install.sh " +
-                      std::string(QOB_BIN_DIR) + "/.. " + root_.string() + " >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    qob_ = root_ / "C" / "QOB";
-  }
-  void TearDown() override {
-    if (!HasFailure() && !std::getenv("QOB_KEEP")) fs::remove_all(root_);
-  }
-  // Runs a program of the installation with a key script; returns its exit code.
-  int run(const std::string& program, const std::string& keys) {
-    {
-      std::ofstream k(root_ / "keys.txt");
-      k << keys << "\n";
-    }
-    std::string cmd = "cd " + qob_.string() + " && QOB_DRIVE_C=" + (root_ / "C").string() +
-                      " QOB_DRIVE_D=" + (root_ / "D").string() +
-                      " QOB_CONSOLE=headless QOB_NOW=1996-06-01T10:00:00 QOB_SCREEN=" +
-                      (root_ / "screen.txt").string() + " ./FIXED/" + program + " < " +
-                      (root_ / "keys.txt").string() + " >/dev/null 2>&1; echo $? > " +
-                      (root_ / "rc.txt").string();
-    std::system(cmd.c_str());
-    return std::atoi(slurp(root_ / "rc.txt").c_str());
-  }
-  std::string screens() { return slurp(root_ / "screen.txt"); }
-  bool work_file(int n) { return fs::exists(qob_ / "TEMP" / ("$$$$$$$$." + std::to_string(n))); }
-  fs::path root_, qob_;
-};
+class Programs : public SampleInstallTest {};
 
 TEST_F(Programs, EscDuringTheScanGoesBackToTheCriteria) {
   // Books, no criteria: F10 starts a full scan, which ESC cancels.

@@ -1,0 +1,186 @@
+#include "programs/transmit/xmitfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/files/fio_testkit.h"
+#include "programs/transmit/comline.h"
+#include "services/listdir.h"
+#include "services/startup.h"
+#include "titles/entries.h"
+
+namespace {
+
+TEST(ComCompressRecord, CleansFieldsAndCutsLine) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"BILL~Town Library                ~                    ~   ~", "BILL~Town Library"},
+      {"SHIP~Name   ~   ~  ~City  ~ ~  ", "SHIP~Name~~~City"},
+      {"1 A  B     ", "1 A  B"},
+      {"222T", "222T"},
+      {"CONTACT~Ann\xe9~tel~x", "CONTACT~Ann"},
+      {"CONTACT~Ann~\x01~x", "CONTACT~Ann"},
+      {"       ~5~~ODO~Smith", "~5~~ODO~Smith"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    char buf[COM_TEXT_MAX];
+    std::snprintf(buf, sizeof buf, "%s", c.in);
+    com_compress_record(buf);
+    EXPECT_STREQ(buf, c.out) << c.in;
+  }
+}
+
+TEST(ComDigitsOnly, KeepsDigitsAndPoint) {
+  struct Case {
+    const char* in13;
+    const char* out;
+  } cases[] = {{"NONE         ", ""}, {"1,234.50     ", "1234.50"}, {"$99 9999999999", "99999999999"}};
+  for (const auto& c : cases) {
+    char out[14];
+    com_digits_only(c.in13, out);
+    EXPECT_STREQ(out, c.out) << c.in13;
+    EXPECT_EQ(out[13], 0);
+  }
+}
+
+TEST(ComListEligible, MarkStatusAndSent) {
+  struct Case {
+    char mark, status, sent;
+    int want;
+  } cases[] = {{'*', 'o', ' ', 1}, {'*', 'f', ' ', 1}, {' ', 'o', ' ', 0},
+               {'*', 'p', ' ', 0}, {'*', ' ', ' ', 0}, {'*', 'o', 'x', 0}};
+  for (const auto& c : cases) {
+    char h[LST_HEADER_SIZE] = {};
+    h[372] = c.mark;
+    h[373] = c.status;
+    h[374] = c.sent;
+    EXPECT_EQ(com_list_eligible(h), c.want) << c.mark << c.status << c.sent;
+  }
+}
+
+void put(ListHeader* h, int offset, const char* text) {
+  std::memcpy(reinterpret_cast<char*>(h) + offset, text, std::strlen(text));
+}
+
+class XmitTest : public FioTest {
+ protected:
+  void SetUp() override {
+    FioTest::SetUp();
+    setenv("QOB_NOW", "2026-03-04T10:00:00", 1);
+    cfg_device_defaults(&cfg_device);
+    std::snprintf(cfg_device.version, sizeof cfg_device.version, "6.1 ");
+    std::snprintf(cfg_device.temp_dir, sizeof cfg_device.temp_dir, "C:\\");
+    std::snprintf(cfg_device.lists_dir, sizeof cfg_device.lists_dir, "C:\\");
+    std::snprintf(cat_paths.qobhead, CAT_PATH, "C:\\QOBHEAD.DAT");
+    std::snprintf(cat_paths.work[0], CAT_PATH, "C:\\$$$$$$$$.1");
+    std::snprintf(cat_catalog_id, sizeof cat_catalog_id, "251130");
+  }
+  void TearDown() override {
+    unsetenv("QOB_NOW");
+    FioTest::TearDown();
+  }
+  ListHeader list(const char* number, char mark, char status, char sent) {
+    ListHeader h;
+    lst_init_header(&h);
+    put(&h, 42, number);
+    char* b = reinterpret_cast<char*>(&h);
+    b[372] = mark;
+    b[373] = status;
+    b[374] = sent;
+    return h;
+  }
+  void write_dir(const std::vector<ListHeader>& lists) {
+    ListHeader master;
+    lst_init_header(&master);
+    put(&master, 42, "1009");
+    std::string data(reinterpret_cast<const char*>(&master), sizeof master);
+    for (const auto& h : lists) data.append(reinterpret_cast<const char*>(&h), sizeof h);
+    spit(dir + "/QOBHEAD.DAT", data);
+  }
+};
+
+TEST_F(XmitTest, PurchaseOrderLinesAndTotals) {
+  ListHeader h = list("1001", '*', 'o', ' ');
+  put(&h, 512, "  C-77 \t    ");
+  put(&h, 416, "PO-9");
+  put(&h, 432, "1,234.50     ");
+  put(&h, 466, "B");
+  put(&h, 576, "Town Library");
+  put(&h, 704, "Branch");
+  put(&h, 794, "Springfield");
+  put(&h, 832, "Ann Reader");
+  put(&h, 1025 + 1, "K");
+  put(&h, 1025 + 4, "K");
+  put(&h, 1536, "2T");
+  write_dir({h});
+  // The list file's own header is the one sent.
+  std::string lst(reinterpret_cast<const char*>(&h), sizeof h);
+  struct E {
+    const char* item;
+    int16_t qty;
+    char prio;
+  } entries[] = {{"12345-", 1, 0}, {"B12C34", 2, 'p'}, {"B12CD4", 1, 0}};
+  for (const auto& e : entries) {
+    ListEntry le{};
+    std::memcpy(le.item_number, e.item, 6);
+    le.quantity = e.qty;
+    le.priority = e.prio;
+    lst.append(reinterpret_cast<const char*>(&le), sizeof le);
+  }
+  spit(dir + "/1001.LST", lst);
+  HandEntry he;
+  std::memset(&he, ' ', sizeof he);
+  he.quantity = 5;
+  he.priority = 0;
+  std::memcpy(he.author, "Smith", 5);
+  std::memcpy(he.title, "A Hand Title", 12);
+  spit(dir + "/1001.ODO", std::string(reinterpret_cast<const char*>(&he), sizeof he));
+  spit(dir + "/$QOBXMIT.007", "old");
+
+  EXPECT_EQ(com_build_transmission_files(), 1);
+  EXPECT_FALSE(exists(dir + "/$QOBXMIT.007"));
+  std::string want =
+      "$$QOBCDROM~6.1~11/30/25~C-77~1001~PO-9~1234.50~03/04/26~o~B\r\n"
+      "BILL~Town Library\r\n"
+      "SHIP~Branch~~~Springfield\r\n"
+      "CONTACT~Ann Reader\r\n"
+      "1 K  K\r\n"
+      "22T\r\n"
+      "3  C\r\n4\r\n5  AAAAAAAAAAAA\r\n6\r\n"  // the new-list defaults
+      "$$TITLES\r\n"
+      "12345-1~1\r\n"
+      "B12C347~2~P\r\n"
+      "       ~1\r\n"
+      "~5~~ODO~Smith~A Hand Title\r\n"
+      "$$TOTALS~4~9\r\n"
+      "$$QOBEND\r\n\x1a";
+  EXPECT_EQ(slurp(dir + "/$QOBXMIT.001"), want);
+  EXPECT_EQ(slurp(dir + "/$$$$$$$$.1"), "1\r\n\x1a");
+}
+
+TEST_F(XmitTest, EligibleListsNumberedInDirectoryOrder) {
+  // Records 2, 5 and 6 are eligible; a quote request without list files is
+  // sent with the directory's header and no titles; a damaged list number
+  // never makes a file name.
+  write_dir({list("1001", ' ', 'o', ' '), list("1002", '*', 'f', ' '), list("1003", '*', 'o', 'x'),
+             list("1004", '*', ' ', ' '), list("1005", '*', 'o', ' '), list("1006", '*', 'f', ' '),
+             list("../9", '*', 'o', ' ')});
+  EXPECT_EQ(com_build_transmission_files(), 3);
+  EXPECT_EQ(com_file_count, 3);
+  EXPECT_EQ(slurp(dir + "/$$$$$$$$.1"), "2\r\n5\r\n6\r\n\x1a");
+  std::string f1 = slurp(dir + "/$QOBXMIT.001");
+  EXPECT_EQ(f1.substr(0, 26), "$$QOBCDROM~6.1~11/30/25~~1");
+  EXPECT_NE(f1.find("~1002~"), std::string::npos);
+  EXPECT_NE(f1.find("\r\n$$TITLES\r\n$$TOTALS~0~0\r\n$$QOBEND\r\n"), std::string::npos);
+  EXPECT_NE(slurp(dir + "/$QOBXMIT.003").find("~1006~"), std::string::npos);
+  EXPECT_FALSE(exists(dir + "/$QOBXMIT.004"));
+  EXPECT_FALSE(exists(dir + "/1002.LST"));  // the empty files the opens made are gone
+}
+
+}  // namespace

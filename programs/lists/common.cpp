@@ -18,6 +18,13 @@ int lm_list_path(const ListHeader* h, const char* ext, char* out, size_t size) {
   return 1;
 }
 
+void lm_take_header(const ListHeader* file_header, const char number[4]) {
+  char keep[4];
+  std::memcpy(keep, number, 4);  // number may point into lst_header itself
+  lst_header = *file_header;
+  std::memcpy(lst_header.dir.list_number, keep, 4);
+}
+
 const char* lm_plain(const char* name) { return name[0] == '*' ? name + 1 : name; }
 
 char lm_title_type(const ListHeader* h) {

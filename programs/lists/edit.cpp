@@ -30,6 +30,8 @@ void edit_one(int32_t record) {
   Get(lst_head_file, record);
   char type = lm_title_type(&lst_header);
   if (type == '4') return;
+  char number[4];
+  std::memcpy(number, lst_header.dir.list_number, 4);
 
   char lst[CAT_PATH + 16], odo[CAT_PATH + 16];
   if (!lm_list_path(&lst_header, "LST", lst, sizeof lst) || lst_file_size(lm_plain(lst)) < 0) {
@@ -75,7 +77,7 @@ void edit_one(int32_t record) {
     Put(lf, 0);
     lst_flush(lf);
     Close(lf);
-    lst_header = buf;
+    lm_take_header(&buf, number);
     Put(lst_head_file, record);
     lst_flush(lst_head_file);
   }

@@ -17,6 +17,12 @@ int lm_merge_main(int argc, char** argv);
 // record never makes a path of its bytes.
 int lm_list_path(const ListHeader* h, const char* ext, char* out, size_t size);
 
+// Makes a list file's header the directory record in lst_header, keeping
+// the record's own list number: the record names the files the header came
+// from, and a header carrying another number must not turn it into a record
+// of another list (whose files a later delete would remove).
+void lm_take_header(const ListHeader* file_header, const char number[4]);
+
 // A name without the leading '*' of a shared directory (for Kill and sizes).
 const char* lm_plain(const char* name);
 

@@ -3,6 +3,7 @@
 // scripts in, screen dumps and the directory and list files out.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -738,6 +739,43 @@ TEST_F(Lists, ListOfAnotherCatalogIsConvertedFirst) {
     run(std::string("QOBEDIT ") + c.args, c.keys);
     EXPECT_EQ(log(), std::string("QOBCONV ") + c.args + " 32 DO_CONVERT 950101 PARTIAL_ONLY\n");
     EXPECT_EQ(directory()[2].dir.order_status, 'o');
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A list file whose header carries another list's number (damage, or a file
+// brought over under a new number): writing that header back as the
+// directory record must not make the record name the other list's files,
+// which a later delete would remove.
+TEST_F(Lists, DirectoryKeepsItsListNumberWhenTakingAFileHeader) {
+  struct Case {
+    const char* program;
+    const char* keys;
+  } cases[] = {
+      {"QOBEDIT 4 3", "{UP}{F8}\"RENAMED\"{ENTER}\"A NOTE\"{F10}{ESC}"},           // name and notes
+      {"QOBEDIT 5 3", "{UP}{F4}{END}{ENTER}\"Y\"{ENTER}{ESC}"},                 // cancel order status
+      {"QOBEDIBC 4 AUTO 3 2", "{ENTER}\"7\"{ENTER}{F10}{F10}"},                 // edit and save
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    std::vector<TestList> lists = three_lists();
+    lists[1].name = lists[1].note = "";
+    make_lists(lists);
+    std::string b = slurp(list_file(1002, "LST"));
+    std::memcpy(&b[offsetof(ListBlock0, list_number)], "1003", 4);
+    spit(list_file(1002, "LST"), b);
+    run(c.program, c.keys);
+    std::vector<ListHeader> dir = directory();
+    ASSERT_EQ(dir.size(), 4u);
+    EXPECT_EQ(text(dir[2].dir.list_number, 4), "1002");
+    EXPECT_EQ(text(dir[3].dir.list_number, 4), "1003");
+    // The path the test means to exercise did write the record.
+    EXPECT_TRUE(text(dir[2].dir.notes[0], 6) == "A NOTE" || dir[2].dir.order_status == ' ' ||
+                text(dir[2].dir.total_qty, 6) == "     9")
+        << slurp(root_ / "screen.txt");
   }
 }
 

@@ -400,7 +400,7 @@ void name_and_notes() {
   int16_t lf = open_list_file(&buf);
   if (lf == 0) return;
   if (lst_edit_name(lf, &buf) == 2) {
-    lst_header = buf;
+    lm_take_header(&buf, lst_header.dir.list_number);
     write_record(M.record);
   }
   Close(lf);
@@ -587,7 +587,7 @@ void cancel_status() {
   Put(lf, 0);
   lst_flush(lf);
   Close(lf);
-  lst_header = buf;
+  lm_take_header(&buf, lst_header.dir.list_number);
   write_record(M.record);
   reopen_head();
   draw_row(M.row, M.record);

@@ -8,6 +8,7 @@
 #include "lib/screen/screen.h"
 #include "services/startup.h"
 #include "titles/browse.h"
+#include "titles/lookup.h"
 
 namespace {
 
@@ -168,25 +169,7 @@ void ttl_drop_keep_marked() {
       choice = 2;
       break;
     }
-    switch (key) {
-      case EK_UP:
-        if (choice > 0) choice--;
-        break;
-      case EK_DOWN:
-        if (choice < 2) choice++;
-        break;
-      case EK_HOME:
-      case EK_PGUP:
-        choice = 0;
-        break;
-      case EK_END:
-      case EK_PGDN:
-        choice = 2;
-        break;
-      default:
-        err_notice("arrows or ENTER or ESC");
-        break;
-    }
+    ttl_choice_key(key, &choice, 2);
   }
   if (choice == 2) {
     if (w != VID_NOT_OPENED) vid_close_window();

@@ -8,6 +8,7 @@
 #include "lib/screen/screen.h"
 #include "services/startup.h"
 #include "titles/browse.h"
+#include "titles/lookup.h"
 
 namespace {
 
@@ -144,25 +145,7 @@ void ttl_sort_menu() {
       if (w != VID_NOT_OPENED) vid_close_window();
       return;
     }
-    switch (key) {
-      case EK_UP:
-        if (choice > 0) choice--;
-        break;
-      case EK_DOWN:
-        if (choice < 15) choice++;
-        break;
-      case EK_HOME:
-      case EK_PGUP:
-        choice = 0;
-        break;
-      case EK_END:
-      case EK_PGDN:
-        choice = 15;
-        break;
-      default:
-        err_notice("arrows or ENTER or ESC");
-        break;
-    }
+    ttl_choice_key(key, &choice, 15);
   }
   const char* code = kChoices[choice].code;
   vid_locate(19, 0);

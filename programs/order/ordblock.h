@@ -1,4 +1,4 @@
-// The order specification blocks of a list header (book and CD-ROM layout).
+// The order blocks of a list header (book and CD-ROM layout): what an order asks for.
 //
 // A prepared order lives in the list's ListHeader: a few fields of block 0,
 // the customer block (block 1) and one block per order step in blocks 2-7.
@@ -66,7 +66,7 @@ constexpr int OB_INSTRUCTION_STRIDE = 80;
 constexpr int OB_INSTRUCTION_WIDTH = 74;
 constexpr int OB_INSTRUCTION_LINES = 5;
 
-// Item flags: which specification items apply to the order.
+// Item flags: which order items (processing, electronic data) apply.
 constexpr int ORD_PACKAGE_ITEMS = 6;
 enum OrdPackageItem {
   PI_POCKET_LOCATION, PI_PERSONAL_POCKETS, PI_ACCESSION, PI_BORROWER_CARD,

@@ -667,9 +667,9 @@ int cfg_dir_exists(const char* path) {
   return 0;
 }
 
-void cfg_write_device_file() {
+void cfg_write_device_file(const char* name) {
   cfg_device.param_count = 21;
-  const int16_t n = Open(CFG_DEVICE_FILE, -2);
+  const int16_t n = Open(name, -2);
   const DeviceConfig& c = cfg_device;
   for (int line = 0; line < 21; ++line) {
     switch (line) {

@@ -371,7 +371,7 @@ void dates_screen(int partial_only) {
   vid_printf(" NOTE:  Some items from the previous MARLOWIND catalog may no longer be\n"
              " available.  Titles, authors, and publishers will disappear from such\n"
              " items when the lists are converted.  Only the book numbers and the\n"
-             " phrase \"not in current catalog\" will remain.\n");
+             " phrase \"not in current catalog\" will remain.\n\n");
   vid_printf(" So that you can identify these discontinued items, you should make\n"
              " printed copies of all lists, using the CD-ROM from your earlier\n"
              " MARLOWIND catalog, before proceeding with the conversion.");

@@ -1,0 +1,307 @@
+// QOBCONV run headless on an installation of the older sample disc whose
+// lists the test writes, converting onto the newer disc: entries, totals,
+// headers and the directory afterwards, byte for byte; deleting all lists;
+// a kill during the conversion.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "programs/setup/setup_testing.h"
+
+using namespace setup_testing;
+
+namespace {
+
+struct TestList {
+  std::string number;
+  char type;
+  std::vector<ListEntry> entries;
+  std::vector<HandEntry> hands;
+  bool file = true;  // the list file exists
+};
+
+class Convert : public InstallFixture {
+ protected:
+  Catalog old_cat{old_disc()}, new_cat{new_disc()};
+
+  void SetUp() override {
+    InstallFixture::SetUp();
+    ASSERT_EQ(install(old_disc(), "{F10}").code, 0);
+    std::memcpy(cat_catalog_id, old_cat.id.c_str(), 7);
+  }
+
+  // Title numbers of the older catalog: one kept (and renumbered), one the
+  // newer catalog dropped, one with a new price, one with a new binding.
+  int32_t kept = 0, dropped = 0, repriced = 0, rebound = 0, cdrom = 0;
+  void pick_titles() {
+    for (int32_t n = 1; n <= static_cast<int32_t>(old_cat.titles.size()); n++) {
+      const TitleRecord& o = old_cat.at(n);
+      int32_t m = new_cat.number_of(old_cat.item(n));
+      bool is_cd = flags_of(o.misc.type) & ENTRY_CDROM;
+      if (m == 0) {
+        if (!dropped && !is_cd) dropped = n;
+        continue;
+      }
+      const TitleRecord& w = new_cat.at(m);
+      if (is_cd) {
+        if (!cdrom) cdrom = n;
+      } else if (o.misc.type != w.misc.type) {
+        if (!rebound) rebound = n;
+      } else if (cat_price_cents(o.misc) != cat_price_cents(w.misc)) {
+        if (!repriced) repriced = n;
+      } else if (!kept && m != n) {
+        kept = n;
+      }
+    }
+    ASSERT_TRUE(kept && dropped && repriced && rebound && cdrom);
+  }
+
+  std::vector<ListHeader> write_lists(const std::vector<TestList>& lists, const char* master_number,
+                                      const char* catalog) {
+    ListHeader master;
+    lst_init_header(&master);
+    std::memcpy(master.dir.catalog_id, catalog, 6);
+    std::memcpy(master.dir.list_number, master_number, 4);
+    std::memcpy(master.customer.customer, "C-4711", 6);
+    std::vector<ListHeader> records;
+    for (const TestList& t : lists) {
+      ListHeader h = header_for(t.number.c_str(), catalog, t.type, t.entries, t.hands, ("LIST " + t.number).c_str());
+      records.push_back(h);
+      if (t.file)
+        test_spit(list_file(t.number, "LST"), bytes_of(&h) + bytes_of(t.entries.data(), t.entries.size()));
+      if (!t.hands.empty()) test_spit(list_file(t.number, "ODO"), bytes_of(t.hands.data(), t.hands.size()));
+    }
+    write_directory(master, records);
+    return records;
+  }
+
+  // What the list file must hold after the conversion.
+  std::string expected_list(const TestList& t, const ListHeader& before, char want_type) {
+    std::vector<ListEntry> out;
+    for (const ListEntry& e : t.entries) out.push_back(converted(new_cat, e));
+    ListHeader h = before;
+    ListHeader totals = header_for(t.number.c_str(), new_cat.id.c_str(), want_type, out, t.hands, "");
+    std::memset(&h, ' ', 32);
+    std::memcpy(h.dir.version, "6.1 ", 4);
+    std::memcpy(h.dir.catalog_id, new_cat.id.c_str(), 6);
+    std::memcpy(h.dir.titles, totals.dir.titles, 5);
+    std::memcpy(h.dir.total_qty, totals.dir.total_qty, 6);
+    std::memcpy(h.dir.total_price, totals.dir.total_price, 10);
+    std::memcpy(h.dir.flag_titles, totals.dir.flag_titles, 5);
+    std::memcpy(h.dir.flag_qty, totals.dir.flag_qty, 6);
+    h.dir.title_type = want_type;
+    return bytes_of(&h) + bytes_of(out.data(), out.size());
+  }
+
+  ProgramRun convert(const std::string& args, const std::string& keys) {
+    return run(new_disc() / "QOBCONV", args, keys, new_disc());
+  }
+};
+
+// A table of lists of the current layout made from the older catalog:
+// every entry matched again by its item number (kept, renumbered, dropped,
+// repriced, rebound), hand entries counted, the totals recounted, headers
+// and directory records restamped, and the directory compacted.
+TEST_F(Convert, ListsOfAnotherCatalogAreMatchedByteForByte) {
+  pick_titles();
+  auto e = [&](int32_t n, int16_t q) { return entry_from(old_cat, n, q); };
+  ListEntry gone{};  // an entry of an even older catalog: not found before either
+  gone.title_number = -1;
+  gone.author_key = gone.dewey_key = gone.publisher_key = -1;
+  gone.quantity = 3;
+  std::memcpy(gone.item_number, "00000X", 6);
+  gone.flags = ENTRY_PAPERBACK;
+  gone.price = 1295;
+  ListEntry marked = e(kept, 1);
+  marked.priority = 'p';
+  marked.mark = '*';
+  ListEntry none = e(repriced, 0);  // quantity 0 adds nothing but a title
+  std::vector<TestList> lists = {
+      {"1001", '1', {e(kept, 2), e(dropped, 1), e(repriced, 4), e(rebound, 1), gone, marked, none},
+       {hand(2, 1500, "AS IS ONE"), hand(1, 0, "AS IS TWO"), hand(0, 900, "AS IS THREE")}},
+      {"1002", '2', {e(cdrom, 5)}, {}},
+      {"1003", ' ', {e(rebound, 1), e(kept, 1)}, {}},   // no type: taken from its titles
+      {"12A4", '1', {e(kept, 1)}, {}},                  // not a list number: dropped
+      {"1005", '1', {e(kept, 7)}, {hand(1, 250, "ONLY HAND")}, false},  // list file missing
+  };
+  std::vector<ListHeader> before = write_lists(lists, "1002", old_cat.id.c_str());
+  test_spit(list_file("12A4", "LST"), "left alone");
+
+  ProgramRun r = convert("4 1 32 DO_CONVERT " + old_cat.id, "{DUMP}{DOWN}{ENTER}");
+  EXPECT_TRUE(r.has("The database on the CD-ROM was published 12/01/96.")) << r.screens;
+  EXPECT_TRUE(r.has("Lists on file are from database published 09/01/96."));
+  EXPECT_TRUE(r.has("exec D:\\QOBMENU 4 1")) << r.screens;
+
+  const char want_types[] = {'1', '2', '1', 0, '1'};
+  std::vector<ListHeader> dir = directory();
+  ASSERT_EQ(dir.size(), 5u);  // master and four lists
+  size_t rec = 1;
+  for (size_t i = 0; i < lists.size(); i++) {
+    if (lists[i].number == "12A4") continue;
+    SCOPED_TRACE(lists[i].number);
+    TestList t = lists[i];
+    if (!t.file) t.entries.clear();  // created with just its header
+    std::string want = expected_list(t, before[i], want_types[i]);
+    std::string got = lst(t.number);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(got.substr(0, LST_HEADER_SIZE), want.substr(0, LST_HEADER_SIZE));
+    EXPECT_EQ(got.substr(LST_HEADER_SIZE), want.substr(LST_HEADER_SIZE));
+    EXPECT_EQ(bytes_of(&dir[rec]), want.substr(0, LST_HEADER_SIZE));
+    rec++;
+  }
+  EXPECT_EQ(test_slurp(list_file("12A4", "LST")), "left alone");
+  // Master: restamped, the last number the largest seen, defaults kept.
+  EXPECT_EQ(std::string(dir[0].dir.version, 4), "6.1 ");
+  EXPECT_EQ(std::string(dir[0].dir.catalog_id, 6), new_cat.id);
+  EXPECT_EQ(std::string(dir[0].dir.list_number, 4), "1005");
+  EXPECT_EQ(std::string(dir[0].customer.customer, 6), "C-4711");
+  EXPECT_FALSE(fs::exists(qob / "TEMP" / "$$$$$$$$.1"));
+  EXPECT_FALSE(fs::exists(qob / "TEMP" / "$$$$$$$$.2"));
+}
+
+// PARTIAL_ONLY leaves a list already of the current catalog untouched; the
+// master's last number is never set back; leaving with "Exit this program"
+// changes nothing.
+TEST_F(Convert, PartialOnlyAndExit) {
+  pick_titles();
+  std::vector<TestList> lists = {{"1001", '1', {entry_from(old_cat, kept, 1)}, {}},
+                                 {"1002", '1', {entry_from(new_cat, 1, 2)}, {}}};
+  write_lists(lists, "1500", old_cat.id.c_str());
+  // The second list was already converted (as a run broken off would leave).
+  ListHeader h2 = header_for("1002", new_cat.id.c_str(), '1', lists[1].entries, {}, "DONE");
+  std::string second = bytes_of(&h2) + bytes_of(lists[1].entries.data(), 1);
+  test_spit(list_file("1002", "LST"), second);
+  std::string head = test_slurp(qob / "FILES" / "QOBHEAD.DAT");
+
+  ProgramRun r = convert("4 1 32 DO_CONVERT " + old_cat.id, "{ENTER}");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(test_slurp(qob / "FILES" / "QOBHEAD.DAT"), head);
+
+  r = convert("4 1 32 DO_CONVERT " + old_cat.id + " PARTIAL_ONLY", "{DOWN}{ENTER}");
+  EXPECT_EQ(lst("1002"), second);
+  EXPECT_EQ(lst("1001").substr(LST_HEADER_SIZE),
+            bytes_of(std::vector<ListEntry>{converted(new_cat, lists[0].entries[0])}.data(), 1));
+  std::vector<ListHeader> dir = directory();
+  ASSERT_EQ(dir.size(), 3u);
+  EXPECT_EQ(std::string(dir[0].dir.list_number, 4), "1500");
+  EXPECT_EQ(bytes_of(&dir[2]), second.substr(0, LST_HEADER_SIZE));
+}
+
+// Lists of an older layout can only be deleted here: every list file with
+// a number for its name, the directory and QOBPO.DAT; other files stay.
+TEST_F(Convert, LeftOverListsAreDeleted) {
+  fs::create_directories(qob / "LISTS");
+  for (const char* f : {"1001.LST", "1001.ODO", "1002.LST", "A123.LST", "12B.ODO"})
+    test_spit(qob / "LISTS" / f, "x");
+  test_spit(qob / "FILES" / "QOBPO.DAT", "po");
+  ListHeader m;
+  lst_init_header(&m);
+  test_spit(qob / "FILES" / "QOBHEAD.DAT", v3_header(m));
+
+  ProgramRun r = convert("4 1 16 DO_CONVERT 950101", "{DUMP}{ENTER}");
+  EXPECT_TRUE(r.has("There are lists left over from previous versions of MARLOWIND."));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(fs::exists(qob / "LISTS" / "1001.LST"));
+
+  r = convert("4 1 16 DO_CONVERT 950101", "{DOWN}{ENTER}");
+  EXPECT_TRUE(r.has("Lists deleted.")) << r.screens;
+  EXPECT_TRUE(r.has("exec D:\\QOBMENU 4 1"));
+  std::vector<std::string> left;
+  for (const auto& f : fs::directory_iterator(qob / "LISTS")) left.push_back(f.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"12B.ODO", "A123.LST"}));
+  EXPECT_FALSE(fs::exists(qob / "FILES" / "QOBHEAD.DAT"));
+  EXPECT_FALSE(fs::exists(qob / "FILES" / "QOBPO.DAT"));
+}
+
+// A fourth argument other than DO_CONVERT goes straight back to the menu.
+TEST_F(Convert, WithoutDoConvertBackToTheMenu) {
+  ProgramRun r = convert("5 2 32 NO 960901", "");
+  EXPECT_TRUE(r.has("exec D:\\QOBMENU 5 2")) << r.screens;
+}
+
+// A disc without BOOKTITL.DAT stops the conversion before any list is
+// changed, and the file is not created on the disc.
+TEST_F(Convert, MissingCatalogFileChangesNothing) {
+  pick_titles();
+  write_lists({{"1001", '1', {entry_from(old_cat, kept, 1)}, {}}}, "1001", old_cat.id.c_str());
+  std::string head = test_slurp(qob / "FILES" / "QOBHEAD.DAT"), list = lst("1001");
+  fs::path disc = root / "DISC";
+  fs::copy(new_disc(), disc);
+  fs::remove(disc / "BOOKTITL.DAT");
+  ProgramRun r = run(disc / "QOBCONV", "4 1 32 DO_CONVERT " + old_cat.id, "{DOWN}{ENTER}{ENTER}", disc);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_TRUE(r.has("BOOKTITL.DAT")) << r.screens;
+  EXPECT_FALSE(fs::exists(disc / "BOOKTITL.DAT"));
+  EXPECT_EQ(test_slurp(qob / "FILES" / "QOBHEAD.DAT"), head);
+  EXPECT_EQ(lst("1001"), list);
+}
+
+// A kill at any moment of the conversion leaves every list either as it
+// was or converted, each directory record a whole header of its list; the
+// next run finishes the job.
+TEST_F(Convert, KillDuringConversionLeavesEveryListOldOrNew) {
+  pick_titles();
+  std::vector<TestList> lists;
+  for (int i = 0; i < 24; i++) {
+    TestList t{std::to_string(1001 + i), '1', {}, {hand(1, 100, "HAND")}};
+    for (int k = 0; k < 600; k++)
+      t.entries.push_back(entry_from(old_cat, 1 + (k * 7 + i) % static_cast<int32_t>(old_cat.titles.size()), 1));
+    lists.push_back(t);
+  }
+  std::vector<ListHeader> before = write_lists(lists, "1024", old_cat.id.c_str());
+  std::map<std::string, std::string> old_files, new_files;
+  for (size_t i = 0; i < lists.size(); i++) {
+    old_files[lists[i].number] = lst(lists[i].number);
+    new_files[lists[i].number] = expected_list(lists[i], before[i], '1');
+  }
+  const fs::path saved = root / "saved";
+  fs::copy(qob, saved, fs::copy_options::recursive);
+
+  auto check_state = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    std::vector<ListHeader> dir = directory();
+    ASSERT_GE(dir.size(), 1u);
+    for (const TestList& t : lists) {
+      std::string got = lst(t.number);
+      EXPECT_TRUE(got == old_files[t.number] || got == new_files[t.number]) << t.number;
+    }
+    for (size_t r = 1; r < dir.size(); r++) {
+      std::string num(dir[r].dir.list_number, 4);
+      std::string h = bytes_of(&dir[r]);
+      EXPECT_TRUE(h == old_files[num].substr(0, LST_HEADER_SIZE) || h == new_files[num].substr(0, LST_HEADER_SIZE))
+          << num;
+    }
+  };
+
+  for (int delay_ms : {30, 80, 150, 250, 400}) {
+    fs::remove_all(qob);
+    fs::copy(saved, qob, fs::copy_options::recursive);
+    test_spit(root / "keys.txt", "{DOWN}{ENTER}\n");
+    std::string env = "QOB_CONSOLE=headless QOB_NOW=1996-12-15T10:00:00 QOB_DRIVE_C=" + c.string() +
+                      " QOB_DRIVE_D=" + new_disc().string();
+    pid_t pid = fork();
+    if (pid == 0) {
+      std::string cmd = "cd '" + qob.string() + "' && exec env " + env + " '" + (new_disc() / "QOBCONV").string() +
+                        "' 4 1 32 DO_CONVERT " + old_cat.id + " < '" + (root / "keys.txt").string() +
+                        "' > /dev/null 2>&1";
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    check_state("killed after " + std::to_string(delay_ms) + " ms");
+    ProgramRun r = convert("4 1 32 DO_CONVERT " + old_cat.id, "{DOWN}{ENTER}");
+    for (const TestList& t : lists) EXPECT_EQ(lst(t.number), new_files[t.number]) << t.number;
+    EXPECT_EQ(directory().size(), lists.size() + 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// The revision of the sample titles for a newer sample catalog: some
+// titles dropped, some with a new price or binding, and new titles that
+// come first in title order (so every later title gets a new number). Same
+// input, same output.
+#pragma once
+
+#include <string>
+
+// The titles file text, revised.
+std::string catbuild_revise_source(const std::string& text);
+
+// Writes the revised text of a titles file to a temporary file and returns
+// its name (the caller removes it).
+std::string catbuild_write_revised(const std::string& source_path);

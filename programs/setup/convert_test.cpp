@@ -242,6 +242,132 @@ TEST_F(Convert, MissingCatalogFileChangesNothing) {
   EXPECT_EQ(lst("1001"), list);
 }
 
+// A reinstall from the newer disc over an installation with saved lists:
+// the installer offers to convert them, hands over to QOBCONV, and the
+// lists, converted, open in the editor.
+TEST_F(Convert, ReinstallFromTheNewerDiscConvertsSavedLists) {
+  pick_titles();
+  std::vector<TestList> lists = {
+      {"1001", '1', {entry_from(old_cat, kept, 2), entry_from(old_cat, dropped, 1), entry_from(old_cat, repriced, 3)},
+       {hand(1, 995, "AS IS")}},
+      {"1002", '2', {entry_from(old_cat, cdrom, 1)}, {}}};
+  std::vector<ListHeader> before = write_lists(lists, "1002", old_cat.id.c_str());
+  ProgramRun r = install(new_disc(), "{DUMP}{ENTER}{F10}{DUMP}\"Y\"{ENTER}");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.has("contains 2 title lists from earlier")) << r.screens;
+  EXPECT_TRUE(r.has("Install new version (Y/N)?"));
+  EXPECT_TRUE(r.has("exec D:\\QOBCONV 99 99 32 DO_CONVERT " + old_cat.id + " FROM_INSTALL")) << r.screens;
+  EXPECT_TRUE(r.has("Installation complete.  To run, type QOB from the C:\\> prompt."));
+  for (size_t i = 0; i < lists.size(); i++)
+    EXPECT_EQ(lst(lists[i].number), expected_list(lists[i], before[i], lists[i].type)) << lists[i].number;
+  EXPECT_EQ(std::string(directory()[0].dir.catalog_id, 6), new_cat.id);
+
+  r = run(new_disc() / "QOBEDIBC", "4 AUTO 2 1", "{DUMP}{ESC}", new_disc());
+  const TitleRecord& t = new_cat.at(new_cat.number_of(old_cat.item(kept)));
+  EXPECT_TRUE(r.has(std::string(t.title, 20))) << r.screens;
+  EXPECT_TRUE(r.has("----- not in current catalog -----"));
+  EXPECT_FALSE(r.has("QOBCONV"));
+}
+
+// Lists of the 3.0 layout: the installer converts them with the old disc
+// (phase 1: 16-byte items through its BOOKMISC.DAT) and QOBCONV matches them
+// to the new catalog. The disc here carries the older BOOKMISC.DAT and
+// catalog date beside the newer indexes, so that one disc answers both
+// prompts. A 2.0 list in the same directory is dropped, a list already of
+// the current layout keeps its file, and an older QOB.BAT is saved although
+// the installer makes the tree before phase 1.
+TEST_F(Convert, Version3ListsThroughBothPhases) {
+  pick_titles();
+  fs::path disc = root / "MIX";
+  fs::copy(new_disc(), disc);
+  fs::copy_file(old_disc() / "BOOKMISC.DAT", disc / "BOOKMISC.DAT", fs::copy_options::overwrite_existing);
+  fs::copy_file(old_disc() / "QOBVER.DAT", disc / "QOBVER.DAT", fs::copy_options::overwrite_existing);
+  fs::remove_all(qob / "TEMP");
+  fs::remove_all(qob / "FIXED");
+  test_spit(c / "QOB.BAT", "older batch");
+
+  // List 1001 (3.0 layout): kept, dropped, title 0, beyond the catalog.
+  std::vector<ListEntry> as_entries = {entry_from(old_cat, kept, 2), entry_from(old_cat, dropped, 1),
+                                       entry_from(old_cat, rebound, 1)};
+  std::string items = v3_item(kept, 2, 'p', 0) + v3_item(dropped, 1, 0, '*') + v3_item(rebound, 1, 0, 0) +
+                      v3_item(0, 4, 0, 0) + v3_item(70000, 1, 0, 0);
+  ListHeader h1 = header_for("1001", old_cat.id.c_str(), '1', {}, {}, "OLD LIST");
+  test_spit(list_file("1001", "LST"), v3_header(h1) + items);
+  test_spit(list_file("1001", "ODO"), bytes_of(std::vector<HandEntry>{hand(3, 200, "HAND")}.data(), 1));
+  // 1002: a list file of the current layout; 1003: a 2.0 list.
+  ListHeader h2 = header_for("1002", old_cat.id.c_str(), '1', {entry_from(old_cat, kept, 1)}, {}, "NEWER");
+  ListEntry e2 = entry_from(old_cat, kept, 1);
+  test_spit(list_file("1002", "LST"), bytes_of(&h2) + bytes_of(&e2));
+  std::string v2 = bytes_of(&h2);
+  std::memcpy(v2.data() + 16, "V2.0", 4);
+  test_spit(list_file("1003", "LST"), v2);
+  test_spit(list_file("1003", "ODO"), "orphan");
+  ListHeader master = header_for("1003", old_cat.id.c_str(), '1', {}, {}, "");
+  ListHeader h3 = header_for("1003", old_cat.id.c_str(), '1', {}, {}, "");
+  test_spit(qob / "FILES" / "QOBHEAD.DAT", v3_header(master) + v3_header(h1) + v3_header(h2) + v3_header(h3));
+
+  ProgramRun r = install(disc, "{DUMP}{ENTER}{F10}\"Y\"{ENTER}{DUMP}{ENTER}{DUMP}{ENTER}");
+  EXPECT_EQ(r.code, 0) << r.screens;
+  EXPECT_TRUE(r.has("contains 3 Version 3.0 title lists.")) << r.screens;
+  EXPECT_TRUE(r.has("Place version 3.0 MARLOWIND into your CD-ROM drive and press ENTER:"));
+  EXPECT_TRUE(r.has("Now please re-insert the NEW version of MARLOWIND"));
+  EXPECT_TRUE(r.has("(version 6.1, catalog date 09/01/96) into your"));
+  EXPECT_TRUE(r.has("FROM_INSTALL"));
+  EXPECT_TRUE(r.has("Installation complete."));
+  EXPECT_EQ(test_slurp(c / "QOB.000"), "older batch");
+
+  // After both phases: 1001 entries matched to the new catalog; the title
+  // 0 and the title past the catalog are entries without an item number.
+  std::vector<ListEntry> want;
+  for (size_t i = 0; i < as_entries.size(); i++) {
+    ListEntry e = as_entries[i];
+    e.priority = i == 0 ? 'p' : 0;
+    e.mark = i == 1 ? '*' : 0;
+    want.push_back(converted(new_cat, e));
+  }
+  want[1].title_number = want[1].author_key = want[1].dewey_key = want[1].publisher_key = -1;
+  for (int32_t q : {4, 1}) {
+    ListEntry z{};
+    z.title_number = z.author_key = z.dewey_key = z.publisher_key = -1;
+    z.quantity = static_cast<int16_t>(q);
+    want.push_back(z);
+  }
+  std::string got = lst("1001");
+  ASSERT_EQ(got.size(), LST_HEADER_SIZE + want.size() * sizeof(ListEntry));
+  for (size_t i = 0; i < want.size(); i++)
+    EXPECT_EQ(got.substr(LST_HEADER_SIZE + i * 32, 32), bytes_of(&want[i])) << "entry " << i;
+  // The disc carries the older date: that is the current catalog here.
+  ListHeader now = header_for("1001", old_cat.id.c_str(), '1', want, {hand(3, 200, "HAND")}, "OLD LIST");
+  std::memset(&now, ' ', 32);
+  std::memcpy(now.dir.version, "6.1 ", 4);
+  std::memset(now.dir.reserved, ' ', 5);  // 3.0 bytes 494-509 are not carried over
+  std::string want_header = bytes_of(&now);
+  EXPECT_EQ(got.substr(0, LST_HEADER_SIZE), want_header);
+
+  std::vector<ListHeader> dir = directory();
+  ASSERT_EQ(dir.size(), 3u);
+  EXPECT_EQ(bytes_of(&dir[1]), want_header);
+  EXPECT_EQ(std::string(dir[2].dir.list_number, 4), "1002");
+  EXPECT_EQ(std::string(dir[0].dir.catalog_id, 6), old_cat.id);  // the disc's (older) date
+  EXPECT_FALSE(fs::exists(list_file("1003", "LST")));
+  EXPECT_FALSE(fs::exists(list_file("1003", "ODO")));
+  EXPECT_TRUE(fs::exists(list_file("1001", "ODO")));
+}
+
+// At the prompt for the old disc, a disc of another date is refused until
+// ESC cancels; nothing is built then.
+TEST_F(Convert, Version3WithoutTheOldDisc) {
+  ListHeader h = header_for("1001", "950301", '1', {}, {}, "OLD");
+  test_spit(list_file("1001", "LST"), v3_header(h) + v3_item(1, 1, 0, 0));
+  test_spit(qob / "FILES" / "QOBHEAD.DAT", v3_header(h) + v3_header(h));
+  fs::remove(qob / "QOBDEV.DAT");
+  ProgramRun r = install(new_disc(), "{ENTER}{F10}\"Y\"{ENTER}{ENTER}{DUMP}{ESC}");
+  EXPECT_TRUE(r.has("Incorrect MARLOWIND version.  Place the previous version (3.0) into your")) << r.screens;
+  EXPECT_TRUE(r.has("Installation cancelled."));
+  EXPECT_FALSE(fs::exists(qob / "QOBDEV.DAT"));
+  EXPECT_EQ(lst("1001"), v3_header(h) + v3_item(1, 1, 0, 0));
+}
+
 // A kill at any moment of the conversion leaves every list either as it
 // was or converted, each directory record a whole header of its list; the
 // next run finishes the job.

@@ -11,7 +11,12 @@
 #include <chrono>
 #include <thread>
 
+#include "lib/screen/kbd.h"
+#include "platform/platform.h"
+#include "programs/setup/convert.h"
+#include "programs/setup/install.h"
 #include "programs/setup/setup_testing.h"
+#include "services/codetab.h"
 
 using namespace setup_testing;
 
@@ -366,6 +371,90 @@ TEST_F(Convert, Version3WithoutTheOldDisc) {
   EXPECT_TRUE(r.has("Installation cancelled."));
   EXPECT_FALSE(fs::exists(qob / "QOBDEV.DAT"));
   EXPECT_EQ(lst("1001"), v3_header(h) + v3_item(1, 1, 0, 0));
+}
+
+// In this process, on the installation, with a disc as drive D: (F5 is a
+// key a poll sees: handed in with kbd_unget).
+class ConvertHere : public Convert {
+ protected:
+  fs::path was;
+  void enter(const fs::path& disc) {
+    was = fs::current_path();
+    fs::current_path(qob);
+    setenv("QOB_DRIVE_C", c.c_str(), 1);
+    setenv("QOB_DRIVE_D", disc.c_str(), 1);
+    plat_test_reset();
+    cat_init_paths();
+    cat_read_version_file();
+    cat_load_table_file();
+  }
+  void TearDown() override {
+    if (!was.empty()) fs::current_path(was);
+    Convert::TearDown();
+  }
+};
+
+// F5 during phase 2 asks whether to erase the list in progress: N goes on
+// with it, Y deletes its files and its directory record.
+TEST_F(ConvertHere, F5DuringPhase2) {
+  pick_titles();
+  std::vector<TestList> lists = {
+      {"1001", '1', {entry_from(old_cat, kept, 1), entry_from(old_cat, repriced, 1)}, {hand(1, 100, "H")}},
+      {"1002", '1', {entry_from(old_cat, kept, 2)}, {}}};
+  enter(new_disc());
+  for (const char* answer : {"{ENTER}", "\"Y\"{ENTER}"}) {
+    SCOPED_TRACE(answer);
+    std::vector<ListHeader> before = write_lists(lists, "1002", old_cat.id.c_str());
+    kbd_unget(KBD_F1 + 4);
+    plat_test_queue_script(answer);
+    cnv_phase2(0);
+    std::vector<ListHeader> dir = directory();
+    EXPECT_EQ(lst("1002"), expected_list(lists[1], before[1], '1'));
+    if (answer[0] == '{') {
+      EXPECT_EQ(lst("1001"), expected_list(lists[0], before[0], '1'));
+      EXPECT_EQ(dir.size(), 3u);
+    } else {
+      EXPECT_FALSE(fs::exists(list_file("1001", "LST")));
+      EXPECT_FALSE(fs::exists(list_file("1001", "ODO")));
+      ASSERT_EQ(dir.size(), 2u);
+      EXPECT_EQ(std::string(dir[1].dir.list_number, 4), "1002");
+      EXPECT_EQ(std::string(dir[0].dir.catalog_id, 6), new_cat.id);
+    }
+  }
+}
+
+// F5 during phase 1 with Y: the 3.0 list and its hand entries are deleted
+// and dropped from the directory; the next list is converted.
+TEST_F(ConvertHere, F5DuringPhase1) {
+  ListHeader h1 = header_for("1001", old_cat.id.c_str(), '1', {}, {}, "ONE");
+  ListHeader h2 = header_for("1002", old_cat.id.c_str(), '1', {}, {}, "TWO");
+  test_spit(list_file("1001", "LST"), v3_header(h1) + v3_item(1, 1, 0, 0));
+  test_spit(list_file("1001", "ODO"), std::string(128, '\0'));
+  test_spit(list_file("1002", "LST"), v3_header(h2) + v3_item(2, 3, 0, 0));
+  test_spit(qob / "FILES" / "QOBHEAD.DAT", v3_header(h2) + v3_header(h1) + v3_header(h2));
+  enter(old_disc());
+  std::memset(&ins, 0, sizeof ins);
+  std::snprintf(ins.cdrom_dir, sizeof ins.cdrom_dir, "D:\\");
+  std::snprintf(ins.install_dir, sizeof ins.install_dir, "C:\\QOB\\");
+  std::snprintf(ins.head, sizeof ins.head, "C:\\QOB\\FILES\\QOBHEAD.DAT");
+  std::snprintf(ins.work, sizeof ins.work, "C:\\QOB\\TEMP\\$$$$$$$$.1");
+  ins_cdrom_paths();
+  kbd_unget(KBD_F1 + 4);
+  plat_test_queue_script("\"Y\"{ENTER}");
+  ins_convert_phase1();
+  EXPECT_FALSE(fs::exists(list_file("1001", "LST")));
+  EXPECT_FALSE(fs::exists(list_file("1001", "ODO")));
+  std::vector<ListHeader> dir = directory();
+  ASSERT_EQ(dir.size(), 2u);
+  std::string l2 = lst("1002");
+  ASSERT_EQ(l2.size(), static_cast<size_t>(LST_HEADER_SIZE + 32));
+  EXPECT_EQ(bytes_of(&dir[1]), l2.substr(0, LST_HEADER_SIZE));
+  ListEntry e;
+  std::memcpy(&e, l2.data() + LST_HEADER_SIZE, 32);
+  EXPECT_EQ(e.title_number, 2);
+  EXPECT_EQ(e.quantity, 3);
+  EXPECT_EQ(std::string(e.item_number, 6), old_cat.item(2));
+  EXPECT_EQ(lst_header_format(&dir[0]), LST_FORMAT_CURRENT);
 }
 
 // A kill at any moment of the conversion leaves every list either as it

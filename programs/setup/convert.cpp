@@ -4,6 +4,7 @@
 #include "programs/setup/convert.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "lib/files/files.h"
@@ -156,8 +157,9 @@ int f5_erases() {
 }
 
 // One list: its directory record is in P.dir_rec. The list is converted in
-// a copy that then replaces the list file whole.
-void convert_list(int32_t record, int partial_only) {
+// a copy that then replaces the list file whole. Returns 1 when the list was
+// erased: the directory copy is then the directory as compacted.
+int convert_list(int32_t record, int partial_only) {
   char lst[CAT_PATH + 16], odo[CAT_PATH + 16];
   list_path(lst, sizeof lst, "LST");
   list_path(odo, sizeof odo, "ODO");
@@ -184,7 +186,7 @@ void convert_list(int32_t record, int partial_only) {
     vid_printf_at(P.row, 0, "%c", VID_CLEAR_EOL);
     if (P.row > 8) P.row--;
     else P.row = 7;
-    return;
+    return 0;
   }
 
   for (int32_t e = 1; !P.erased; e++) {
@@ -216,22 +218,25 @@ void convert_list(int32_t record, int partial_only) {
   if (P.erased) {
     Close(P.list);
     Kill(list_copy());
-    // The directory forgets the list before its files go, so that no
-    // record is ever left naming a list that is gone.
-    Put(P.dir, record);
+    // The lists converted so far go into the directory, then the list is
+    // deleted as the list manager deletes one (marked, files, compacted),
+    // so that an interrupted delete is finished at the next start.
     Close(P.dir);
     Copy(dir_copy(), cat_paths.qobhead);
-    Kill(plain(odo));
-    Kill(plain(lst));
+    lst_remove_record(lst_number_of(&P.dir_rec) ? lst_number_of(&P.dir_rec) : std::atoi(P.number), record);
+    lst_close_head_file();
+    Kill(dir_copy());
+    Copy(cat_paths.qobhead, dir_copy());
     P.dir = Open(dir_copy(), LST_HEADER_SIZE, &P.dir_rec);
     Fheader(P.dir, LST_HEADER_SIZE);
-    return;
+    return 1;
   }
   Put(P.list, 0);
   Close(P.list);
   Copy(list_copy(), lst);
   Kill(list_copy());
   Put(P.dir, record);
+  return 0;
 }
 
 // 1 when any directory record is an audiovisual list.
@@ -252,28 +257,44 @@ void cnv_phase2(int partial_only) {
   P.row = 7;
 
   cnv_open_catalog(&P.cat, directory_has_av_lists());
+  if (lst_file_size(plain(cat_paths.qobhead)) < LST_HEADER_SIZE) {
+    // No directory: no list to convert.
+    cnv_close_catalog(&P.cat);
+    vid_close_window();
+    return;
+  }
+  // What a crash left half done (a delete, an edit save, a list file
+  // without its record) is finished first.
+  lst_repair_directory();
+  lst_close_head_file();
   // The directory is worked on in a copy that replaces it at the end; until
   // then its master record names the old catalog, so an interrupted run is
   // started again next time.
   Kill(dir_copy());
-  if (lst_file_size(plain(cat_paths.qobhead)) > 0) Copy(cat_paths.qobhead, dir_copy());
+  Copy(cat_paths.qobhead, dir_copy());
   P.dir = Open(dir_copy(), LST_HEADER_SIZE, &P.dir_rec);
   Fheader(P.dir, LST_HEADER_SIZE);
   Get(P.dir, 0);
   int32_t highest = lst_number_of(&P.dir_rec);
 
+  int32_t marked = 0;  // records marked deleted in the copy so far
   for (int32_t r = 1; Get(P.dir, r) == LST_HEADER_SIZE; r++) {
     if (!lst_digits(P.dir_rec.dir.list_number, 4)) {
       // Not a list number: the record is dropped, never made into a path.
       std::memset(P.dir_rec.dir.list_number, '~', 4);
       Put(P.dir, r);
+      marked++;
       continue;
     }
     std::memcpy(P.number, P.dir_rec.dir.list_number, 4);
     P.number[4] = 0;
     int32_t n = lst_number_of(&P.dir_rec);
     if (n > highest) highest = n;
-    convert_list(r, partial_only);
+    if (convert_list(r, partial_only)) {
+      // The compaction took this record and the marked ones before it.
+      r -= marked + 1;
+      marked = 0;
+    }
   }
 
   Get(P.dir, 0);

@@ -4,13 +4,6 @@
 // a kill during the conversion.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 #include "lib/screen/kbd.h"
 #include "platform/platform.h"
 #include "programs/setup/convert.h"
@@ -457,19 +450,22 @@ TEST_F(ConvertHere, F5DuringPhase1) {
   EXPECT_EQ(lst_header_format(&dir[0]), LST_FORMAT_CURRENT);
 }
 
-// A kill at any moment of the conversion leaves every list either as it
-// was or converted, each directory record a whole header of its list; the
-// next run finishes the job.
+// A kill at any moment of the conversion (before each of its file
+// operations in turn) leaves every list either as it was or converted and
+// each directory record a whole header of its list, old or new; the next
+// run finishes the job and leaves no temporary file behind.
 TEST_F(Convert, KillDuringConversionLeavesEveryListOldOrNew) {
   pick_titles();
   std::vector<TestList> lists;
-  for (int i = 0; i < 24; i++) {
-    TestList t{std::to_string(1001 + i), '1', {}, {hand(1, 100, "HAND")}};
-    for (int k = 0; k < 600; k++)
-      t.entries.push_back(entry_from(old_cat, 1 + (k * 7 + i) % static_cast<int32_t>(old_cat.titles.size()), 1));
+  for (int i = 0; i < 4; i++) {
+    TestList t{std::to_string(1001 + i), '1', {}, {}};
+    if (i % 2) t.hands.push_back(hand(1, 100, "HAND"));
+    for (int k = 0; k < 3; k++)
+      t.entries.push_back(entry_from(old_cat, 1 + (k * 37 + i * 11) % static_cast<int32_t>(old_cat.titles.size()), 1));
+    t.entries.push_back(entry_from(old_cat, dropped, 2));
     lists.push_back(t);
   }
-  std::vector<ListHeader> before = write_lists(lists, "1024", old_cat.id.c_str());
+  std::vector<ListHeader> before = write_lists(lists, "1004", old_cat.id.c_str());
   std::map<std::string, std::string> old_files, new_files;
   for (size_t i = 0; i < lists.size(); i++) {
     old_files[lists[i].number] = lst(lists[i].number);
@@ -477,46 +473,64 @@ TEST_F(Convert, KillDuringConversionLeavesEveryListOldOrNew) {
   }
   const fs::path saved = root / "saved";
   fs::copy(qob, saved, fs::copy_options::recursive);
-
-  auto check_state = [&](const std::string& when) {
-    SCOPED_TRACE(when);
-    std::vector<ListHeader> dir = directory();
-    ASSERT_GE(dir.size(), 1u);
-    for (const TestList& t : lists) {
-      std::string got = lst(t.number);
-      EXPECT_TRUE(got == old_files[t.number] || got == new_files[t.number]) << t.number;
-    }
-    for (size_t r = 1; r < dir.size(); r++) {
-      std::string num(dir[r].dir.list_number, 4);
-      std::string h = bytes_of(&dir[r]);
-      EXPECT_TRUE(h == old_files[num].substr(0, LST_HEADER_SIZE) || h == new_files[num].substr(0, LST_HEADER_SIZE))
-          << num;
-    }
-  };
-
-  for (int delay_ms : {30, 80, 150, 250, 400}) {
+  auto restore = [&] {
     fs::remove_all(qob);
     fs::copy(saved, qob, fs::copy_options::recursive);
-    test_spit(root / "keys.txt", "{DOWN}{ENTER}\n");
-    std::string env = "QOB_CONSOLE=headless QOB_NOW=1996-12-15T10:00:00 QOB_DRIVE_C=" + c.string() +
-                      " QOB_DRIVE_D=" + new_disc().string();
-    pid_t pid = fork();
-    if (pid == 0) {
-      std::string cmd = "cd '" + qob.string() + "' && exec env " + env + " '" + (new_disc() / "QOBCONV").string() +
-                        "' 4 1 32 DO_CONVERT " + old_cat.id + " < '" + (root / "keys.txt").string() +
-                        "' > /dev/null 2>&1";
-      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    check_state("killed after " + std::to_string(delay_ms) + " ms");
-    ProgramRun r = convert("4 1 32 DO_CONVERT " + old_cat.id, "{DOWN}{ENTER}");
-    for (const TestList& t : lists) EXPECT_EQ(lst(t.number), new_files[t.number]) << t.number;
-    EXPECT_EQ(directory().size(), lists.size() + 1);
+  };
+  const std::string args = "4 1 32 DO_CONVERT " + old_cat.id;
+
+  // The file operations of one whole run.
+  const fs::path trace = root / "trace.txt";
+  run(new_disc() / "QOBCONV", args, "{DOWN}{ENTER}", new_disc(), "QOB_CRASH_TRACE='" + trace.string() + "'");
+  std::vector<std::string> ops;
+  {
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("QOBCONV ", 0) == 0) ops.push_back(line);
   }
+  ASSERT_GT(ops.size(), 30u);
+
+  int partial = 0, writes = 0;
+  for (size_t at = 1; at <= ops.size(); at++) {
+    // Every operation but the record writes inside a list copy, of which
+    // every third.
+    if (ops[at - 1].find(" write ") != std::string::npos && writes++ % 3 != 0) continue;
+    SCOPED_TRACE("killed before " + ops[at - 1]);
+    restore();
+    ProgramRun r = run(new_disc() / "QOBCONV", args, "{DOWN}{ENTER}", new_disc(), "QOB_CRASH_AT=" + std::to_string(at));
+    ASSERT_NE(r.code, 99);
+    int olds = 0, news = 0;
+    for (const TestList& t : lists) {
+      std::string got = lst(t.number);
+      olds += got == old_files[t.number];
+      news += got == new_files[t.number];
+      ASSERT_TRUE(got == old_files[t.number] || got == new_files[t.number]) << t.number;
+    }
+    partial += olds > 0 && news > 0;
+    std::vector<ListHeader> dir = directory();
+    ASSERT_EQ(dir.size(), lists.size() + 1);
+    for (size_t k = 1; k < dir.size(); k++) {
+      std::string num(dir[k].dir.list_number, 4);
+      std::string h = bytes_of(&dir[k]);
+      ASSERT_TRUE(h == old_files[num].substr(0, LST_HEADER_SIZE) || h == new_files[num].substr(0, LST_HEADER_SIZE))
+          << num;
+    }
+    r = run(new_disc() / "QOBCONV", args, "{DOWN}{ENTER}", new_disc());
+    for (const TestList& t : lists) ASSERT_EQ(lst(t.number), new_files[t.number]) << t.number;
+    ASSERT_EQ(directory().size(), lists.size() + 1);
+    // Nothing but the lists, the directory and the configuration files.
+    for (const char* d : {"", "LISTS", "FILES", "TEMP"})
+      for (const auto& f : fs::directory_iterator(qob / d)) {
+        if (f.is_directory()) continue;
+        std::string name = f.path().filename().string();
+        bool list = std::string(d) == "LISTS" && name.size() == 8 && (name.substr(4) == ".LST" || name.substr(4) == ".ODO");
+        bool known = name == "QOBHEAD.DAT" || name == "QOBDEV.DAT" || name == "QOBCOLOR.DAT" || name == "QOB.BAT" ||
+                     name == "QOB.SH";
+        ASSERT_TRUE(list || known) << d << "/" << name;
+      }
+  }
+  EXPECT_GT(partial, 0);  // the walk met runs with some lists converted and some not
 }
 
 }  // namespace

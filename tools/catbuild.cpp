@@ -3,8 +3,8 @@
 // file (tools/sample-titles.txt) or as a large generated catalog for
 // benchmarks. Same input, same bytes: nothing depends on the clock.
 //
-//   qob-catbuild [--source FILE] [--old-layout] [--synthetic N]
-//                [--date MM/DD/YY] [--revised] OUTDIR
+//   qob-catbuild [--source FILE] [--av-source FILE] [--old-layout]
+//                [--synthetic N] [--date MM/DD/YY] [--revised] OUTDIR
 //
 // A host tool: it writes with the standard library, not through the
 // system's file layer.
@@ -22,10 +22,14 @@
 
 #include "services/bookcat.h"
 #include "services/codetab.h"
+#include "tools/catbuild_av.h"
 #include "tools/catbuild_revise.h"
 
 #ifndef QOB_SAMPLE_TITLES
 #define QOB_SAMPLE_TITLES "tools/sample-titles.txt"
+#endif
+#ifndef QOB_SAMPLE_AV_TITLES
+#define QOB_SAMPLE_AV_TITLES "tools/sample-av-titles.txt"
 #endif
 
 namespace {
@@ -49,12 +53,6 @@ const char* const kTableLines[] = {
     "IN  INTER  Intermediate grades",
     "YA  YADLT  Young adult",
     "AD  ADULT  Adult",
-    "$$$$$$$ Audiovisual interest levels",
-    "PR  PRIM  Primary",
-    "EL  ELEM  Elementary",
-    "IN  INTR  Intermediate",
-    "YA  YNAD  Young adult",
-    "AD  ADLT  Adult",
     "$$$$$$$ Binding",
     "LM  LIB  Library binding",
     "T   TRD  Trade hardcover",
@@ -64,12 +62,6 @@ const char* const kTableLines[] = {
     "S   CDR  CD-ROM school edition",
     "K   CDR  CD-ROM lab pack",
     "N   CDR  CD-ROM network version",
-    "$$$$$$$ Audiovisual formats",
-    "V  VHS  Videocassette (VHS)",
-    "A  AUD  Audiocassette",
-    "K  KIT  Book/cassette kit",
-    "F  FLM  Filmstrip",
-    "L  LSD  Laser disc",
     "$$$$$$$ Platforms",
     "-MAC-MD-MW-MDW-MW95W-       MAC  Macintosh",
     "-DOS-MD-DW-MDW-             DOS  DOS (IBM or compatible)",
@@ -91,10 +83,6 @@ const char* const kTableLines[] = {
     "N  NSW  New Software Watch",
     "P  PCE  PC Educator",
     "R  RLT  Resource Library Technology",
-    "$$$$$$$ Audiovisual review sources",
-    "V  VIDLIB  Video Librarian's Guide",
-    "M  MEDIAR  Media Review Digest",
-    "S  SCHAUD  School Audio-Visual News",
     "$$$$$$$ Book languages",
     "E  English",
     "S  Spanish",
@@ -103,13 +91,6 @@ const char* const kTableLines[] = {
     "B  Spanish/English",
     "V  Vietnamese",
     "C  Chinese",
-    "$$$$$$$ Audiovisual languages",
-    "E  English",
-    "S  Spanish",
-    "B  Bilingual",
-    "$$$$$$$ Audiovisual catalog",
-    "Audiovisual titles: videocassettes, audiocassettes and kits",
-    "Prices include public performance rights where noted",
 };
 
 const char kStopText[] =
@@ -124,7 +105,7 @@ std::string table_text() {
     t += line;
     t += "\r\n";
   }
-  return t;
+  return t + catbuild_av_table_text();
 }
 
 // The order text table: the vendor's address lines, then a short and a long
@@ -887,19 +868,21 @@ void build(std::vector<Title> titles, const std::filesystem::path& dir, bool old
 
 void usage() {
   std::fprintf(stderr,
-               "usage: qob-catbuild [--source FILE] [--old-layout] [--synthetic N] [--date MM/DD/YY] [--revised] OUTDIR\n");
+               "usage: qob-catbuild [--source FILE] [--av-source FILE] [--old-layout] [--synthetic N] [--date MM/DD/YY] "
+               "[--revised] OUTDIR\n");
   std::exit(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string source = QOB_SAMPLE_TITLES, date = "09/01/96", out;
+  std::string source = QOB_SAMPLE_TITLES, av_source = QOB_SAMPLE_AV_TITLES, date = "09/01/96", out;
   bool old_layout = false, revised = false;
   long synthetic_count = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--source" && i + 1 < argc) source = argv[++i];
+    else if (a == "--av-source" && i + 1 < argc) av_source = argv[++i];
     else if (a == "--old-layout") old_layout = true;
     else if (a == "--synthetic" && i + 1 < argc) synthetic_count = std::atol(argv[++i]);
     else if (a == "--date" && i + 1 < argc) date = argv[++i];
@@ -919,5 +902,8 @@ int main(int argc, char** argv) {
   if (synthetic_count > 0)
     for (Title& t : titles) finish_title(t, "generated title");
   build(std::move(titles), out, old_layout, date);
+  const std::string av_from = revised ? catbuild_write_revised(av_source, true) : av_source;
+  catbuild_av(out, av_from, synthetic_count);
+  if (av_from != av_source) std::filesystem::remove(av_from);
   return 0;
 }

@@ -50,7 +50,70 @@ void revise_block(std::vector<std::string>& block, int index) {
   }
 }
 
+// Splits a titles file into its header (comment lines before the first
+// block) and its blocks of lines.
+void split_blocks(const std::string& text, std::string* header, std::vector<std::vector<std::string>>* blocks) {
+  std::istringstream in(text);
+  std::string line;
+  bool in_header = true;
+  std::vector<std::string> block;
+  while (std::getline(in, line)) {
+    if (in_header && (line.empty() || line[0] == '#')) {
+      *header += line + "\n";
+      continue;
+    }
+    in_header = false;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) {
+      if (!block.empty()) blocks->push_back(block);
+      block.clear();
+      continue;
+    }
+    block.push_back(line);
+  }
+  if (!block.empty()) blocks->push_back(block);
+}
+
+void revise_av_block(std::vector<std::string>& block, int index) {
+  std::vector<size_t> items;
+  for (size_t i = 0; i < block.size(); i++) {
+    if (block[i].rfind("set:", 0) == 0) return;
+    if (block[i].rfind("item:", 0) == 0) items.push_back(i);
+  }
+  if (items.empty()) return;
+  if (index % 7 == 3) {
+    // "item: F NUMBER PRICE ...": the price, one dollar more.
+    std::istringstream f(block[items[0]]);
+    std::string tag, format, number, price, rest, word;
+    f >> tag >> format >> number >> price;
+    while (f >> word) rest += " " + word;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", std::strtod(price.c_str(), nullptr) + 1.0);
+    block[items[0]] = tag + " " + format + " " + number + " " + text + rest;
+  }
+  if (index % 11 == 4 && items.size() > 1) {
+    std::vector<std::string> lines;
+    for (size_t i : items) lines.push_back(block[i]);
+    for (size_t k = 0; k < items.size(); k++) block[items[k]] = lines[items.size() - 1 - k];
+  }
+}
+
 }  // namespace
+
+std::string catbuild_revise_av_source(const std::string& text) {
+  std::string header, out;
+  std::vector<std::vector<std::string>> blocks;
+  split_blocks(text, &header, &blocks);
+  int index = 0;
+  for (auto& block : blocks) {
+    bool title = false;
+    for (const std::string& l : block) title = title || l.rfind("title:", 0) == 0;
+    if (title && index++ % 17 == 5) continue;
+    if (title) revise_av_block(block, index - 1);
+    for (const std::string& l : block) out += l + "\n";
+    out += "\n";
+  }
+  return header + out;
+}
 
 std::string catbuild_revise_source(const std::string& text) {
   std::istringstream in(text);
@@ -88,13 +151,14 @@ std::string catbuild_revise_source(const std::string& text) {
   return header + kNewTitles + out;
 }
 
-std::string catbuild_write_revised(const std::string& source_path) {
+std::string catbuild_write_revised(const std::string& source_path, bool av) {
   std::ifstream in(source_path, std::ios::binary);
   if (!in) return source_path;  // the builder reports the missing file
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::path out = std::filesystem::temp_directory_path() /
-                              ("qob-revised-titles-" + std::to_string(::getpid()) + ".txt");
+                              ((av ? "qob-revised-av-titles-" : "qob-revised-titles-") +
+                               std::to_string(::getpid()) + ".txt");
   std::ofstream o(out, std::ios::binary);
-  o << catbuild_revise_source(text);
+  o << (av ? catbuild_revise_av_source(text) : catbuild_revise_source(text));
   return out.string();
 }

@@ -18,6 +18,8 @@ long (*fio_clock_hook)() = nullptr;
 namespace {
 
 bool g_table_ready = false;
+// Set while Open_readonly runs: random and binary opens read only.
+bool g_open_readonly = false;
 PlatReplace g_replace[FIO_SLOTS];  // output slots being written aside
 
 void clear_slot(FileSlot* s) {
@@ -244,7 +246,9 @@ int16_t Open(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
       case FIO_OUTPUT: flags |= PLAT_O_WRITE | PLAT_O_CREATE | (shared ? 0 : PLAT_O_TRUNC); break;
       case FIO_APPEND: flags |= PLAT_O_RDWR | PLAT_O_APPEND | PLAT_O_CREATE; break;
       case FIO_OUTPUT_NOMARK: flags |= PLAT_O_WRITE | PLAT_O_CREATE; break;
-      default: flags |= PLAT_O_RDWR | PLAT_O_CREATE | PLAT_O_RO_FALLBACK; break;
+      default:
+        flags |= g_open_readonly ? PLAT_O_READ : PLAT_O_RDWR | PLAT_O_CREATE | PLAT_O_RO_FALLBACK;
+        break;
     }
     bool aside = !shared && (mode == FIO_OUTPUT || mode == FIO_OUTPUT_NOMARK);
     h = -1;
@@ -336,6 +340,18 @@ int16_t Open(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
   if (mode == FIO_OUTPUT_NOMARK) filled.end_mark[0] = 0;
   *s = filled;
   return static_cast<int16_t>(pick);
+}
+
+int16_t Open_readonly(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
+  if (mode == FIO_INPUT || mode == FIO_OUTPUT || mode == FIO_APPEND || mode == FIO_OUTPUT_NOMARK)
+    fio_fail(name != nullptr && name[0] == '*' ? name + 1 : name, "Open", "Invalid record length:  %i",
+             mode);
+  // Reset also when a failure leaves Open by an exception (the test hook).
+  struct Flag {
+    Flag() { g_open_readonly = true; }
+    ~Flag() { g_open_readonly = false; }
+  } flag;
+  return Open(name, mode, buffer, buffer_size);
 }
 
 int16_t Close(int16_t n) {

@@ -83,6 +83,21 @@ int16_t Open(const char* name, int16_t mode, T (&buffer)[N]) {
   return Open(name, mode, static_cast<void*>(buffer), sizeof buffer);
 }
 
+// Opens an existing file for reading only, in random (mode > 0) or binary
+// mode: it is never created (a missing one is "File not found" under
+// "Open"), and Put and Write on it are "File is write-protected". For the
+// catalog files, which the programs only read.
+int16_t Open_readonly(const char* name, int16_t mode, void* buffer = nullptr, size_t buffer_size = 0);
+template <class T>
+  requires std::is_class_v<T>
+int16_t Open_readonly(const char* name, int16_t mode, T* buffer) {
+  return Open_readonly(name, mode, static_cast<void*>(buffer), sizeof(T));
+}
+template <class T, size_t N>
+int16_t Open_readonly(const char* name, int16_t mode, T (&buffer)[N]) {
+  return Open_readonly(name, mode, static_cast<void*>(buffer), sizeof buffer);
+}
+
 // Closes file n (1..32) or, for n < 0, all files (returns 32). Output and
 // append files get their end mark; an empty regular file is deleted.
 // Output (-2, -4) to a file that is not shared goes to a temporary file

@@ -96,6 +96,10 @@ void cnv_convert_book_entry(CnvCatalog* c, ListEntry* e, char* list_type, ListTo
   add_entry(t, e->quantity, e->price, e->flags & ENTRY_PAPERBACK);
 }
 
+void cnv_count_av_entry(const AvListEntry* e, ListTotals* t) {
+  add_entry(t, e->quantity, e->price, static_cast<unsigned char>(e->item_number[7]) > ' ');
+}
+
 void cnv_count_hand_entry(const HandEntry* h, ListTotals* t) {
   add_entry(t, h->quantity, h->price, 0);
 }

@@ -40,6 +40,9 @@ void cnv_convert_av_entry(CnvCatalog* c, AvListEntry* e, ListTotals* t);
 void cnv_open_av_catalog(CnvCatalog* c);
 void cnv_close_av_catalog(CnvCatalog* c);
 
+// Adds an audiovisual entry to the totals (audio items flagged).
+void cnv_count_av_entry(const AvListEntry* e, ListTotals* t);
+
 // Adds a hand entry (either layout: quantity and price share their places)
 // to the totals.
 void cnv_count_hand_entry(const HandEntry* h, ListTotals* t);

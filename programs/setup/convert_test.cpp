@@ -162,6 +162,79 @@ TEST_F(Convert, ListsOfAnotherCatalogAreMatchedByteForByte) {
   EXPECT_FALSE(fs::exists(qob / "TEMP" / "$$$$$$$$.2"));
 }
 
+// An audiovisual list: each item found again by its item number (the title
+// moved, the item in another slot, a new price) or kept as not in the
+// catalog; audio items counted as flagged titles.
+TEST_F(Convert, AudiovisualListsAreMatchedByItemNumber) {
+  AvCatalog old_av(old_disc()), new_av(new_disc());
+  std::string moved, reslotted, repriced_av, gone, audio;
+  for (const auto& [item, o] : old_av.items) {
+    auto n = new_av.items.find(item);
+    if (n == new_av.items.end()) {
+      if (gone.empty()) gone = item;
+      continue;
+    }
+    if (n->second.slot != o.slot && reslotted.empty()) reslotted = item;
+    else if (n->second.price != o.price && repriced_av.empty()) repriced_av = item;
+    else if (n->second.offset != o.offset && moved.empty() && item[7] == ' ') moved = item;
+    else if (item[7] != ' ' && audio.empty()) audio = item;
+  }
+  ASSERT_FALSE(moved.empty() || reslotted.empty() || repriced_av.empty() || gone.empty() || audio.empty());
+  std::vector<AvListEntry> av = {old_av.entry(moved, 2), old_av.entry(reslotted, 1), old_av.entry(repriced_av, 3),
+                                 old_av.entry(gone, 1), old_av.entry(audio, 4)};
+  av[1].mark = '*';
+  AvHandEntry ah{};
+  std::memcpy(ah.item_number, "AS IS       ", 12);
+  ah.quantity = 2;
+  ah.price = 1999;
+
+  ListHeader h = header_for("1001", old_cat.id.c_str(), '4', {}, {}, "AV LIST");
+  ListHeader master = header_for("1001", old_cat.id.c_str(), '1', {}, {}, "");
+  test_spit(list_file("1001", "LST"), bytes_of(&h) + bytes_of(av.data(), av.size()));
+  test_spit(list_file("1001", "ODO"), bytes_of(&ah));
+  write_directory(master, {h});
+
+  ProgramRun r = convert("4 1 32 DO_CONVERT " + old_cat.id, "{DOWN}{ENTER}");
+  EXPECT_TRUE(r.has("exec D:\\QOBMENU 4 1")) << r.screens;
+
+  std::vector<AvListEntry> want;
+  ListTotals t{};
+  for (AvListEntry e : av) {
+    std::string item(e.item_number, 12);
+    auto n = new_av.items.find(item);
+    if (n != new_av.items.end()) {
+      AvListEntry f = new_av.entry(item, e.quantity);
+      f.mark = e.mark;
+      e = f;
+    } else {
+      e.item_key = -1;
+      e.slot = 0;
+      e.title_offset = -1;
+    }
+    want.push_back(e);
+    bool audio_item = e.item_number[7] != ' ';
+    t.titles++;
+    t.flag_titles += audio_item;
+    t.quantity += e.quantity;
+    t.flag_qty += audio_item ? e.quantity : 0;
+    t.price += static_cast<int64_t>(e.price) * e.quantity;
+  }
+  t.titles++;
+  t.quantity += 2;
+  t.price += 2 * 1999;
+  ListHeader now = h;
+  std::memcpy(now.dir.catalog_id, new_cat.id.c_str(), 6);
+  ttl_write_totals(&now, t);
+  std::string got = lst("1001");
+  EXPECT_EQ(got.substr(0, LST_HEADER_SIZE), bytes_of(&now));
+  ASSERT_EQ(got.size(), LST_HEADER_SIZE + want.size() * 32);
+  for (size_t i = 0; i < want.size(); i++)
+    EXPECT_EQ(got.substr(LST_HEADER_SIZE + 32 * i, 32), bytes_of(&want[i])) << i;
+  EXPECT_EQ(want[3].title_offset, -1);
+  EXPECT_NE(want[1].slot, av[1].slot);
+  EXPECT_EQ(bytes_of(&directory()[1]), bytes_of(&now));
+}
+
 // PARTIAL_ONLY leaves a list already of the current catalog untouched; the
 // master's last number is never set back; leaving with "Exit this program"
 // changes nothing.

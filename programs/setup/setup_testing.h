@@ -78,6 +78,51 @@ struct Catalog {
   std::string item(int32_t n) const { return std::string(at(n).misc.item, 6); }
 };
 
+// A disc's audiovisual items, read straight from AVAN.DAT: each record's
+// four item slots, its title key and its offset.
+struct AvItem {
+  int32_t item_key;
+  int slot;
+  int32_t offset;
+  int32_t price;
+};
+struct AvCatalog {
+  std::map<std::string, AvItem> items;  // by the 12-character item number
+  explicit AvCatalog(const fs::path& disc) {
+    std::string b = test_slurp(disc / "AVAN.DAT");
+    size_t o = 0;
+    while (o + 113 <= b.size()) {
+      size_t end = b.find(static_cast<char>(0xD3), o + 112);
+      if (end == std::string::npos) break;
+      int16_t key;
+      std::memcpy(&key, b.data() + o + 110, 2);
+      for (int i = 0; i < 4; i++) {
+        std::string item = b.substr(o + 22 + 11 * static_cast<size_t>(i), 11);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        if (item.empty()) continue;
+        item.resize(12, ' ');
+        int32_t price;
+        std::memcpy(&price, b.data() + o + 66 + 4 * static_cast<size_t>(i), 4);
+        items[item] = {static_cast<int16_t>(key + i), i, static_cast<int32_t>(o), price};
+      }
+      o = end + 1;
+    }
+  }
+  // The entry a list of this catalog holds for an item.
+  AvListEntry entry(const std::string& item12, int16_t qty) const {
+    const AvItem& it = items.at(item12);
+    AvListEntry e{};
+    e.item_key = it.item_key;
+    std::memcpy(e.item_number, item12.data(), 12);
+    e.quantity = qty;
+    e.slot = static_cast<char>(it.slot);
+    e.reserved = -1;
+    e.title_offset = it.offset;
+    e.price = it.price;
+    return e;
+  }
+};
+
 inline int16_t flags_of(char binding) {
   int16_t f = 0;
   if (binding == 'P') f |= ENTRY_PAPERBACK;

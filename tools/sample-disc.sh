@@ -32,14 +32,7 @@ if [ -n "$(ls -A "$disc")" ] && [ ! -f "$disc/QOBVER.DAT" ]; then
   exit 1
 fi
 
-for prog in "$bin"/*; do
-  name=$(basename "$prog")
-  case "$name" in
-    *[!A-Z0-9_]*) continue ;;  # test and tool executables
-  esac
-  [ -f "$prog" ] && [ -x "$prog" ] || continue
-  cp -f "$prog" "$disc/$name"
-done
+"$(dirname "$0")/copy-programs.sh" "$bin" "$disc"
 
 if [ "$newer" = 1 ]; then
   "$bin/qob-catbuild" --revised --date 12/01/96 "$disc" >/dev/null

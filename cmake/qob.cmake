@@ -32,7 +32,7 @@ function(qob_module target)
     set_target_properties(${target}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "QOB_BIN_DIR=${QOB_BIN_DIR};QOB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+      PROPERTIES ENVIRONMENT "QOB_BIN_DIR=${QOB_BIN_DIR};QOB_SOURCE_DIR=${CMAKE_SOURCE_DIR};TMPDIR=${QOB_TEST_TMPDIR}")
   endif()
 endfunction()
 

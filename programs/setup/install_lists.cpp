@@ -92,6 +92,8 @@ void ins_ask_old_cdrom() {
   wait_for_disc(ins.lists_id, 20,
                 " Incorrect MARLOWIND version.  Place the previous version (3.0) into your\n"
                 " CD-ROM drive and press ENTER, or press ESC to cancel the installation:  ");
+  // The old disc's files must be there before anything is built.
+  if (lst_file_size(ins.bookmisc) < 0) err_system("Open", ins.bookmisc, "File not found");
 }
 
 void ins_ask_new_cdrom() {

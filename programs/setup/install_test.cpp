@@ -96,11 +96,17 @@ TEST_F(Install, SettingsForm) {
       {"help", "{HOME}{F1}{DUMP}{ENTER}{END}{F1}{DUMP}{ENTER}{F10}", "Key in the drive letter of your", {}, "D:\\"},
       {"prompt key", "\"x\"{DUMP}{ENTER}{F10}", "F1 or F10 or up-arrow or ESC", {}, "D:\\"},
   };
+  // Drive D: is an empty drive: a disc path built before the form would
+  // miss QOBVER.DAT when the form makes the drive E:.
+  const fs::path empty = root / "EMPTY";
+  fs::create_directories(empty);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     fs::remove_all(c);
     fs::create_directories(c);
-    ProgramRun r = install(old_disc(), k.keys, "QOB_DRIVE_E='" + old_disc().string() + "'");
+    ProgramRun r = std::string(k.cd) == "E:\\"
+                       ? run(old_disc() / "INSTALL", "", k.keys, empty, "QOB_DRIVE_E='" + old_disc().string() + "'")
+                       : install(old_disc(), k.keys);
     EXPECT_EQ(r.code, 0) << r.screens;
     if (*k.notice) {
       EXPECT_TRUE(r.has(k.notice)) << r.screens;
@@ -283,6 +289,50 @@ TEST_F(Install, DialogsOnEarlierLists) {
     EXPECT_TRUE(r.has("Installation cancelled."));
     EXPECT_FALSE(fs::exists(qob / "QOBDEV.DAT"));
   }
+}
+
+// The older copies on the hard disk go, the user's other files stay; a
+// disc without QOBVER.DAT stops the installer before anything is built.
+TEST_F(Install, OlderCopiesRemovedAndMissingVersionFile) {
+  fs::create_directories(qob / "FIXED");
+  fs::create_directories(qob / "FILES");
+  const char* gone[] = {"FIXED/CDROMPTR.DAT", "FIXED/AVPTR.DAT", "FIXED/AVIX.IDX", "FIXED/BOOKMISC.DAT",
+                        "FIXED/QOBEDIBC", "FIXED/QOBEDIBC.EXE", "FIXED/QOBMENU", "FIXED/QOBVER.DAT",
+                        "QOBCOLOR.DAT", "FILES/QOBPO.DAT"};
+  for (const char* f : gone) test_spit(qob / f, "old");
+  test_spit(qob / "FIXED" / "NOTES.TXT", "mine");
+  // QOBPO.DAT alone counts as lists of an earlier version: the dialog.
+  ProgramRun r = install(old_disc(), "{ENTER}{F10}");
+  EXPECT_EQ(r.code, 0);
+  for (const char* f : gone) EXPECT_FALSE(fs::exists(qob / f)) << f;
+  EXPECT_EQ(test_slurp(qob / "FIXED" / "NOTES.TXT"), "mine");
+
+  fs::remove_all(c);
+  fs::create_directories(c);
+  fs::path disc = root / "DISC";
+  fs::copy(old_disc(), disc);
+  fs::remove(disc / "QOBVER.DAT");
+  r = install(disc, "{F10}{DUMP}{ENTER}");
+  EXPECT_EQ(r.code, 3);
+  EXPECT_TRUE(r.has("QOBVER.DAT")) << r.screens;
+  EXPECT_FALSE(fs::exists(disc / "QOBVER.DAT"));
+  EXPECT_FALSE(fs::exists(qob));
+  EXPECT_FALSE(fs::exists(c / "QOB.BAT"));
+}
+
+// A directory whose catalog id is not six digits: the command line to
+// QOBCONV carries six zeros instead.
+TEST_F(Install, CatalogIdOnTheCommandLineIsSixDigits) {
+  fs::create_directories(qob / "FILES");
+  fs::create_directories(qob / "LISTS");
+  ListHeader h;
+  lst_init_header(&h);
+  std::memset(h.dir.catalog_id, '?', 6);
+  test_spit(qob / "FILES" / "QOBHEAD.DAT", bytes_of(&h));
+  test_spit(qob / "LISTS" / "1001.LST", bytes_of(&h));
+  ProgramRun r = install(old_disc(), "{ENTER}{F10}\"Y\"{ENTER}");
+  EXPECT_TRUE(r.has("exec D:\\QOBCONV 99 99 32 DO_CONVERT 000000 FROM_INSTALL")) << r.screens;
+  EXPECT_TRUE(r.has("Installation complete."));
 }
 
 // The CD-ROM directory from the program's own path.

@@ -186,7 +186,7 @@ TEST_F(AvEditor, DropAndKeepMarkedEntries) {
       h[0].mark = '*';
       write_all(inst_.host("TEMP/$$$$$$$$.6"), std::string(reinterpret_cast<const char*>(h.data()), sizeof h[0]));
     }
-    HeadlessRun r = run(std::string(c.keys) + "{DUMP}");
+    HeadlessRun r = run(c.keys);
     ASSERT_EQ(r.exit_code, 99);
     std::vector<AvListEntry> e = entries();
     std::vector<AvHandEntry> h = hands();

@@ -207,11 +207,9 @@ struct CardScreen : ::testing::Test {
   int32_t flood = 0;  // the title with the long review list
   void SetUp() override {
     namespace fs = std::filesystem;
-    // Short: the catalog paths of the path table hold 80 characters.
-    dir = fs::temp_directory_path() /
-          ("qcs-" + std::to_string(std::hash<std::string>{}(std::string(QOB_BIN_DIR) +
-                                                            ::testing::UnitTest::GetInstance()->current_test_info()->name()) %
-                                   1000000));
+    // Short: the catalog paths hold 80 characters.
+    dir = fs::temp_directory_path() / ("qcs-" + std::to_string(std::hash<std::string>{}(QOB_BIN_DIR) % 100000) +
+                                       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string cmd = std::string(QOB_BIN_DIR) + "/qob-catbuild " + dir.string() + " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::snprintf(cat_paths.bookkit, sizeof cat_paths.bookkit, "%s", (dir / "BOOKKIT.DAT").c_str());

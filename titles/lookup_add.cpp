@@ -245,23 +245,34 @@ int ttl_as_is_dialog(int form_at_top) {
 }
 
 int ttl_choice_key(int key, int* choice, int last) {
+  if (key != EK_TAB && key != EK_SHIFT_TAB && ttl_form_move(key, choice, last)) return 1;
+  err_notice("arrows or ENTER or ESC");
+  return 0;
+}
+
+int ttl_form_move(int key, int* focus, int last) {
   switch (key) {
+    case EK_TAB:
+      *focus = *focus >= last ? 0 : *focus + 1;
+      return 1;
+    case EK_SHIFT_TAB:
+      *focus = *focus <= 0 ? last : *focus - 1;
+      return 1;
     case EK_UP:
-      if (*choice > 0) (*choice)--;
+      if (*focus > 0) (*focus)--;
       return 1;
     case EK_DOWN:
-      if (*choice < last) (*choice)++;
+      if (*focus < last) (*focus)++;
       return 1;
     case EK_HOME:
     case EK_PGUP:
-      *choice = 0;
+      *focus = 0;
       return 1;
     case EK_END:
     case EK_PGDN:
-      *choice = last;
+      *focus = last;
       return 1;
     default:
-      err_notice("arrows or ENTER or ESC");
       return 0;
   }
 }

@@ -217,27 +217,8 @@ int run_form(int* focus) {
           (*focus)++;
         }
         break;
-      case EK_TAB:
-        *focus = (*focus + 1) % 4;
-        break;
-      case EK_SHIFT_TAB:
-        *focus = (*focus + 3) % 4;
-        break;
-      case EK_UP:
-        if (*focus > 0) (*focus)--;
-        break;
-      case EK_DOWN:
-        if (*focus < 3) (*focus)++;
-        break;
-      case EK_HOME:
-      case EK_PGUP:
-        *focus = 0;
-        break;
-      case EK_END:
-      case EK_PGDN:
-        *focus = 3;
-        break;
       default:
+        ttl_form_move(key, focus, 3);
         break;
     }
   }

@@ -24,6 +24,7 @@
 #include "services/codetab.h"
 #include "tools/catbuild_av.h"
 #include "tools/catbuild_revise.h"
+#include "tools/catbuild_text.h"
 
 #ifndef QOB_SAMPLE_TITLES
 #define QOB_SAMPLE_TITLES "tools/sample-titles.txt"
@@ -233,34 +234,10 @@ struct Title {
   int32_t kit_offset = 0, author_place = 0, dewey_place = 0, pub_place = 0;
 };
 
-[[noreturn]] void fail(const std::string& msg) {
-  std::fprintf(stderr, "qob-catbuild: %s\n", msg.c_str());
-  std::exit(2);
-}
-
-std::string trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string part;
-  std::istringstream in(s);
-  while (std::getline(in, part, sep)) {
-    part = trim(part);
-    if (!part.empty()) out.push_back(part);
-  }
-  return out;
-}
+using catbuild::fail;
+using catbuild::split;
+using catbuild::trim;
+using catbuild::upper;
 
 int32_t parse_price(const std::string& v, const std::string& where) {
   char* end = nullptr;
@@ -409,15 +386,7 @@ std::vector<Title> read_source(const std::string& path) {
 // A generated catalog of any size (benchmarks)
 // ---------------------------------------------------------------------------
 
-struct Lcg {
-  uint64_t s;
-  uint32_t next() {
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(s >> 33);
-  }
-  template <class T, size_t N>
-  const T& pick(const T (&a)[N]) { return a[next() % N]; }
-};
+using catbuild::Lcg;
 
 std::vector<Title> synthetic(long n) {
   static const char* const kAdj[] = {"Silver", "Hidden", "Last", "Secret", "Golden", "Wild", "Forgotten",

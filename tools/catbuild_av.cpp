@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "services/codetab.h"
+#include "tools/catbuild_text.h"
 
 namespace {
 
@@ -73,34 +74,10 @@ const char kAudioFormats[] = "ACK";
 // blank for it.
 const char kFirstLanguage = 'E';
 
-[[noreturn]] void fail(const std::string& msg) {
-  std::fprintf(stderr, "qob-catbuild: %s\n", msg.c_str());
-  std::exit(2);
-}
-
-std::string trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string part;
-  std::istringstream in(s);
-  while (std::getline(in, part, sep)) {
-    part = trim(part);
-    if (!part.empty()) out.push_back(part);
-  }
-  return out;
-}
+using catbuild::fail;
+using catbuild::split;
+using catbuild::trim;
+using catbuild::upper;
 
 std::string fixed(const std::string& s, size_t w) {
   std::string f = s.substr(0, std::min(s.size(), w));
@@ -323,15 +300,7 @@ std::vector<AvTitle> read_source(const std::string& path) {
 // A generated catalog (benchmarks)
 // ---------------------------------------------------------------------------
 
-struct Lcg {
-  uint64_t s;
-  uint32_t next() {
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(s >> 33);
-  }
-  template <class T, size_t N>
-  const T& pick(const T (&a)[N]) { return a[next() % N]; }
-};
+using catbuild::Lcg;
 
 std::vector<AvTitle> synthetic(long n) {
   static const char* const kTopic[] = {"Volcanoes", "Sharks", "Planets", "Weather", "Insects", "Whales",

@@ -466,35 +466,13 @@ void put_money(char* field, int64_t cents) {
   pu_scaled_to_text(static_cast<int32_t>(clamp(cents, ORD_MONEY_MAX)), field, 10, 2);
 }
 
-// The directory record that holds the list being prepared: its own record
-// unless another station compacted the directory meanwhile; 0 when gone.
-int32_t find_list_record() {
-  char number[4];
-  std::memcpy(number, ord_edit.dir.list_number, 4);
-  int32_t count = Fheader(lst_head_file, LST_HEADER_SIZE);
-  if (ord.record >= 1 && ord.record <= count) {
-    Get(lst_head_file, static_cast<int32_t>(ord.record));
-    if (std::memcmp(lst_header.dir.list_number, number, 4) == 0) return static_cast<int32_t>(ord.record);
-  }
-  for (int32_t r = 1; r <= count; ++r) {
-    Get(lst_head_file, r);
-    if (std::memcmp(lst_header.dir.list_number, number, 4) == 0) return r;
-  }
-  return 0;
-}
-
 }  // namespace
 
 void ord_save_default_block(int block) {
-  int at = ord_block(block);
-  // Record 0 as it is now: another station may have made a list (and
-  // raised the last list number) since this program read it.
-  Get(lst_head_file, 0);
-  std::memcpy(ord_bytes(&lst_header) + at, ord_bytes(&ord_defaults) + at, ORD_BLOCK_BYTES);
-  Put(lst_head_file, 0);
-  lst_flush(lst_head_file);
-  lst_close_head_file();
-  lst_open_head_file();
+  // Only this block of record 0 changes, under the directory lock: another
+  // station may have made a list (and raised the last list number) since
+  // this program read record 0.
+  lst_save_master_block(block, ord_bytes(&ord_defaults) + ord_block(block), ORD_BLOCK_BYTES);
   Get(lst_head_file, static_cast<int32_t>(ord.record));
 }
 
@@ -509,14 +487,18 @@ int ord_save_header(const OrdTotals& t, int64_t processing_cost) {
   d.crlf[0] = '\r';
   d.crlf[1] = '\n';
 
-  int32_t rec = find_list_record();
-  if (rec == 0) {
+  // Under the directory lock the record is found by its list number
+  // (another station may have compacted the directory), the list file's
+  // header is written first, then the directory record with the copy and
+  // transmit marks it has on disk.
+  lst_lock_directory();
+  int32_t rec = lst_find_record(lst_number_of(&ord_edit), static_cast<int32_t>(ord.record));
+  char lst[CAT_PATH + 16];
+  if (rec == 0 || !lm_list_path(&ord_edit, "LST", lst, sizeof lst)) {
+    lst_unlock_directory();
     err_notice("list %.4s is no longer in the list directory -- nothing saved", d.list_number);
     return 0;
   }
-  ord.record = rec;
-  char lst[CAT_PATH + 16];
-  if (!lm_list_path(&ord_edit, "LST", lst, sizeof lst)) return 0;
   static ListHeader file_header;
   int16_t f = Open(lst, LST_ENTRY_SIZE, &file_header);
   Fheader(f, LST_HEADER_SIZE);  // (clears the buffer past the first record)
@@ -525,18 +507,12 @@ int ord_save_header(const OrdTotals& t, int64_t processing_cost) {
   Put(f, 0);
   lst_flush(f);
   Close(f);
-
-  // The directory keeps the copy and transmit marks it has now.
-  Get(lst_head_file, rec);
-  char copy_mark = lst_header.dir.copy_mark, xmit_mark = lst_header.dir.xmit_mark;
-  lst_header = file_header;
-  lst_header.dir.copy_mark = copy_mark;
-  lst_header.dir.xmit_mark = xmit_mark;
-  Put(lst_head_file, rec);
-  lst_flush(lst_head_file);
+  rec = lst_update_record(&file_header, rec, 1);
+  lst_unlock_directory();
+  if (rec != 0) ord.record = rec;
   lst_close_head_file();
   lst_open_head_file();
-  return 1;
+  return rec != 0;
 }
 
 void ord_finish(void (*derive_and_blank)(), int64_t (*cost)(const OrdTotals&)) {

@@ -176,7 +176,13 @@ class OrderTest : public SampleInstallTest {
                    type,
                keys);
   }
-  const Screen& screen(size_t i) const { return screens_.at(i); }
+  // The i-th screen dumped at a key wait ({DUMP} of the script).
+  const Screen& screen(size_t i) const {
+    for (const Screen& d : screens_)
+      if (d.header.size() >= 5 && d.header.compare(d.header.size() - 5, 5, " dump") == 0 && i-- == 0) return d;
+    static const Screen none{"(no such dump)", std::vector<std::string>(25)};
+    return none;
+  }
   std::string all_screens() const {
     std::string s;
     for (const Screen& d : screens_) s += d.all();

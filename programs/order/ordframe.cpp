@@ -278,7 +278,7 @@ int ord_row_choices(const char* const* row, int max) {
 
 int ord_no_choices(int n, const char* key, int row) {
   if (n > 0) return 0;
-  err_notice("no choices: row %c of \"%s\" is missing from QOBORDER.DAT", 'A' + row, key);
+  err_notice("row %c of \"%s\" is missing from QOBORDER.DAT", 'A' + row, key);
   return 1;
 }
 

@@ -90,12 +90,7 @@ int ord_step_call_numbers() {
     int key;
     if (at < kPrompt) {
       int row = ord_call_category_rows[at];
-      int k = vid_role[VID_ROLE_FKEYS];
-      vid_printf_at(17, 19, "%c%cENTER%c%c selects.", VID_ATTR, k, VID_ATTR, text_attr());
-      ord_highlight(row, 1, 77, 1);
-      key = ord_key(row, 76, "AcoI*XCETUDHNPQ0");
-      ord_highlight(row, 1, 77, 0);
-      vid_printf_at(17, 19, "%17s", "");
+      key = ord_item_key(row, 17, row);
       if (key == EK_EMPTY) {
         if (!loaded) {
           err_notice("%s", ORD_NOT_APPLICABLE);
@@ -108,11 +103,7 @@ int ord_step_call_numbers() {
         key = EK_DOWN;
       }
     } else {
-      key = ord_prompt(15, 1, "F10 save and continue:  ", "AoI*FETUHP0");
-      if (key == EK_ENTER) {
-        err_notice("arrows or F10 or ESC");
-        continue;
-      }
+      key = ord_closing_prompt(15, "AoI*FETUHP0");
     }
     if (key == EK_F10) {
       if (!ord_offer_default(6, ORD_SAVE_QUESTION)) continue;
@@ -167,11 +158,7 @@ int ord_step_instructions() {
     if (at < OB_INSTRUCTION_LINES) {
       key = ent_fixed_field(line(at), 3 + at, 2, OB_INSTRUCTION_WIDTH, 0, "ajkFETUDHNPQ0sT");
     } else {
-      key = ord_prompt(9, 1, "F10 save and continue:  ", "AoI*FETUHP0sT");
-      if (key == EK_ENTER) {
-        err_notice("arrows or F10 or ESC");
-        continue;
-      }
+      key = ord_closing_prompt(9, "AoI*FETUHP0sT");
     }
     if (key == EK_F10) {
       if (!ord_offer_default(7, " Save above instructions for future purchase orders (Y/N)?  ")) continue;

@@ -343,12 +343,7 @@ int ord_step_edata_specs() {
     if (!shown(at)) at = kPrompt;
     int key;
     if (at < kPrompt) {
-      int k = vid_role[VID_ROLE_FKEYS];
-      vid_printf_at(15, 19, "%c%cENTER%c%c selects.", VID_ATTR, k, VID_ATTR, text_attr());
-      ord_highlight(3 + at, 1, 77, 1);
-      key = ord_key(3 + at, 76, "AcoI*XCETUDHNPQ0");
-      ord_highlight(3 + at, 1, 77, 0);
-      vid_printf_at(15, 19, "%17s", "");
+      key = ord_item_key(3 + at, 15, 3 + at);
       if (key == EK_EMPTY) {
         item_dialog(at);
         show_summaries();
@@ -356,11 +351,7 @@ int ord_step_edata_specs() {
         continue;
       }
     } else {
-      key = ord_prompt(13, 1, "F10 save and continue:  ", "AoI*FETUHP0");
-      if (key == EK_ENTER) {
-        err_notice("arrows or F10 or ESC");
-        continue;
-      }
+      key = ord_closing_prompt(13, "AoI*FETUHP0");
     }
     if (key == EK_F10) {
       const char* notice = nullptr;

@@ -113,14 +113,7 @@ class Orders : public OrderTest {
     EXPECT_EQ(write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size()));
     close(fd);
     program.join();
-    screens_.clear();
-    std::ifstream in(root_ / "screen.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("=== ", 0) != 0) continue;
-      screens_.push_back(Screen{line, {}});
-      for (int r = 0; r < 25 && std::getline(in, line); ++r) screens_.back().rows.push_back(line);
-    }
+    read_screens();
     return std::atoi(slurp(root_ / "rc.txt").c_str());
   }
 };

@@ -159,6 +159,11 @@ class OrderTest : public SampleInstallTest {
   int run(const std::string& program, const std::string& keys) {
     fs::remove(root_ / "screen.txt");
     int rc = SampleInstallTest::run(program, keys);
+    read_screens();
+    return rc;
+  }
+  // The screens of the last run.
+  void read_screens() {
     screens_.clear();
     std::ifstream in(root_ / "screen.txt");
     std::string line;
@@ -167,7 +172,6 @@ class OrderTest : public SampleInstallTest {
       screens_.push_back(Screen{line, {}});
       for (int r = 0; r < 25 && std::getline(in, line); ++r) screens_.back().rows.push_back(line);
     }
-    return rc;
   }
   // The order program for list record `record` (prepare choice, status).
   int run_order(const std::string& program, int record, int choice, char status, char type,

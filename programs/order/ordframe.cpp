@@ -253,6 +253,24 @@ int ord_prompt(int row, int col, const char* text, const char* options) {
   return key;
 }
 
+int ord_item_key(int row, int legend_row, int key_row) {
+  int k = vid_role[VID_ROLE_FKEYS];
+  vid_printf_at(legend_row, 19, "%c%cENTER%c%c selects.", VID_ATTR, k, VID_ATTR, vid_attribute(-1));
+  ord_highlight(row, 1, 77, 1);
+  int key = ord_key(key_row, 76, "AcoI*XCETUDHNPQ0");
+  ord_highlight(row, 1, 77, 0);
+  vid_printf_at(legend_row, 19, "%17s", "");
+  return key;
+}
+
+int ord_closing_prompt(int row, const char* options) {
+  for (;;) {
+    int key = ord_prompt(row, 1, "F10 save and continue:  ", options);
+    if (key != EK_ENTER) return key;
+    err_notice("arrows or F10 or ESC");
+  }
+}
+
 void ord_legend(int row, int enter) {
   int t = text_attr(), a = vid_role[VID_ROLE_ARROWS], k = vid_role[VID_ROLE_FKEYS];
   vid_printf_at(row, 0, "%c%c %c%c%c%c%c%c %c%c%c%c%c%c highlight.%c", VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 24,

@@ -107,6 +107,14 @@ int ord_key(int row, int col, const char* options);
 // returns the exit key.
 int ord_prompt(int row, int col, const char* text, const char* options);
 
+// An item of a summary screen waiting for its key: the row highlighted
+// (columns 1-77), "ENTER selects." in the legend on legend_row, a hidden
+// key field at (key_row, 76). Returns the exit key.
+int ord_item_key(int row, int legend_row, int key_row);
+// The closing prompt "F10 save and continue:  " at (row, 1); an empty
+// answer or a typed key shows "arrows or F10 or ESC" and asks again.
+int ord_closing_prompt(int row, const char* options);
+
 // The key legend of the step screens at window row `row`: arrows highlight,
 // F10 saves and continues, ESC cancels; with `enter` also "ENTER selects.".
 void ord_legend(int row, int enter);

@@ -178,11 +178,7 @@ int ord_accession_window() {
         continue;
       }
     } else {
-      key = ord_prompt(4, 1, "F10 save and continue:  ", "AoI*FETUDHNPQ0");
-      if (key == EK_ENTER) {
-        err_notice("arrows or F10 or ESC");
-        continue;
-      }
+      key = ord_closing_prompt(4, "AoI*FETUDHNPQ0");
     }
     if (key == EK_F10) {
       if (!letter_in(b[OB_ACCESSION_CHOICE], 'C')) {

@@ -129,12 +129,7 @@ int ord_step_invoice_specs() {
     if (at > 2) at = 2;
     int key;
     if (at < 2) {
-      int k = vid_role[VID_ROLE_FKEYS];
-      vid_printf_at(12, 19, "%c%cENTER%c%c selects.", VID_ATTR, k, VID_ATTR, text_attr());
-      ord_highlight(at + 5, 1, 76, 1);
-      key = ord_key(0, 76, "AcoI*XCETUDHNPQ0");
-      ord_highlight(at + 5, 1, 76, 0);
-      vid_printf_at(12, 19, "%17s", "");
+      key = ord_item_key(at + 5, 12, 0);
       if (key == EK_EMPTY) {
         if (invoice_on_file()) {
           err_notice("%s", ORD_NOT_APPLICABLE);
@@ -148,11 +143,7 @@ int ord_step_invoice_specs() {
         continue;
       }
     } else {
-      key = ord_prompt(9, 1, "F10 save and continue:  ", "AoI*FETUHP0");
-      if (key == EK_ENTER) {
-        err_notice("arrows or F10 or ESC");
-        continue;
-      }
+      key = ord_closing_prompt(9, "AoI*FETUHP0");
     }
     if (key == EK_F10) {
       int bad = first_invalid_invoice();
@@ -426,12 +417,7 @@ int ord_step_processing_specs() {
     if (at > 6) at = 6;
     int key;
     if (at < 6) {
-      int k = vid_role[VID_ROLE_FKEYS];
-      vid_printf_at(12, 19, "%c%cENTER%c%c selects.", VID_ATTR, k, VID_ATTR, text_attr());
-      ord_highlight(3 + at, 1, 76, 1);
-      key = ord_key(0, 76, "AcoI*XCETUDHNPQ0");
-      ord_highlight(3 + at, 1, 76, 0);
-      vid_printf_at(12, 19, "%17s", "");
+      key = ord_item_key(3 + at, 12, 0);
       if (key == EK_EMPTY) {
         item_dialog(at);
         show_summaries();
@@ -439,11 +425,7 @@ int ord_step_processing_specs() {
         continue;
       }
     } else {
-      key = ord_prompt(10, 1, "F10 save and continue:  ", "AoI*FETUHP0");
-      if (key == EK_ENTER) {
-        err_notice("arrows or F10 or ESC");
-        continue;
-      }
+      key = ord_closing_prompt(10, "AoI*FETUHP0");
     }
     if (key == EK_F10) {
       static const char* const notices[6] = {"specify pocket location", "", "specify starting accession number",

@@ -511,3 +511,26 @@ TEST_F(Orders, MissingTextRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Record numbers of the command line outside the directory leave at once;
+// a directory record without a valid list number never makes a path.
+TEST_F(Orders, CommandLineChecks) {
+  book_list();
+  for (int record : {0, 2, -1}) {
+    SCOPED_TRACE(record);
+    int rc = run_order("QOBORDER", record, 2, 'o', '1', "{DUMP}");
+    EXPECT_NE(rc, 3);
+    EXPECT_NE(last_with("exec C:\\QOB\\FIXED\\QOBEDIT 5 AUTO 2 " + std::to_string(record)), nullptr) << screen_text();
+    EXPECT_EQ(screen(0).header, "=== QOBEDIT cursor=off dump");  // QOBORDER asked for no key
+  }
+  auto dir = directory();
+  std::memcpy(dir[1].dir.list_number, "../X", 4);
+  write_directory(dir);
+  run_order("QOBORDER", 1, 2, 'o', '1', "{DUMP}{ENTER}");
+  EXPECT_TRUE(screen(0).has("directory record 1 has no valid list number")) << screen_text();
+  EXPECT_NE(last_with("exec C:\\QOB\\FIXED\\QOBEDIT 5 AUTO 2 1"), nullptr);
+}
+
+}  // namespace

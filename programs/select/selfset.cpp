@@ -23,6 +23,9 @@
 
 namespace {
 
+// The tree window, where the list editor runs as well.
+constexpr int kTreeAttr = 7;
+
 int item = 3, sub_item = 3;
 int series_display = 0;  // alt-F7: series code and interest instead of count and price
 TreeWalk walk;
@@ -95,7 +98,7 @@ int draw_entry(int32_t record, int row, int attr) {
   SetEntry e;
   set_read_entry(record, level, &e);
   if (level < SET_SERIES_LEVEL) {
-    tree_heading_row(level, row, attr, heading_of(e, level));
+    tree_heading_row(&walk, row, attr, heading_of(e, level));
   } else {
     char title[48];
     set_series_title(e, series_fallback(), title);
@@ -108,8 +111,8 @@ int draw_entry(int32_t record, int row, int attr) {
       pu_scaled_to_text(e.price, price, 8, 2);
       std::snprintf(tail, sizeof tail, "%-5.5s%-8.8s", count, price);
     }
-    vid_printf_at(row, 0, "%c%c%-11.11s%-47.47s%s %c%c%c", VID_ATTR, attr, "", title, tail, VID_ATTR,
-                  vid_attribute(-1), VID_CLEAR_EOL);
+    vid_printf_at(row, 0, "%c%c%-11.11s%-47.47s%s %c%c%c", VID_ATTR, attr, "", title, tail, VID_ATTR, walk.attr,
+                  VID_CLEAR_EOL);
   }
   return e.length > SET_DESC_AT;
 }
@@ -259,6 +262,7 @@ bool passed_over(const TreeLevel& lv, int level) {
 
 void walk_tree() {
   walk.level = 0;
+  walk.attr = kTreeAttr;
   walk.keys = "AcoI*XCETUDHNPQ19a3478";
   walk.draw_entry = draw_entry;
   walk.read_key = nullptr;
@@ -330,7 +334,7 @@ int self_main(int argc, char** argv) {
   sel_start_screen("QOBSELF -- SELECT BY SERIES/SUBJECT");
 
   catalog_menu();
-  vid_open_window(2, 23, 1, 78, 7);
+  vid_open_window(2, 23, 1, 78, kTreeAttr);
   set_open_files();
   walk_tree();
   vid_locate(20, 0);

@@ -461,6 +461,72 @@ TEST_F(SetFixtureTest, SearchModesAndUnusableIndexes) {
   }
 }
 
+// Screen row r of a dump (0-24).
+std::string screen_row(const std::string& dump, int r) {
+  size_t at = dump.find('\n');
+  for (int i = 0; i < r && at != std::string::npos; i++) at = dump.find('\n', at + 1);
+  if (at == std::string::npos) return "";
+  size_t end = dump.find('\n', at + 1);
+  return dump.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+// A top level of 25 headings without children, each with a description
+// that names it: more than the 18 rows of level 0.
+TEST_F(SeriesSelection, CursorKeysScrollALongLevel) {
+  std::string dat, idx;
+  put32(idx, 0), put32(idx, 120);
+  for (int h = 1; h <= 25; h++) {
+    char line[128];
+    std::snprintf(line, sizeof line, " Heading %02d%71sAbout heading %02d\r\n", h, "", h);
+    put32(idx, 28), put32(idx, static_cast<int32_t>(dat.size()));
+    dat += line;
+  }
+  put32(idx, 28), put32(idx, 0);
+  std::ofstream(qob_ / "FIXED" / "SETFILE.DAT", std::ios::binary) << dat;
+  std::ofstream(qob_ / "FIXED" / "SETFILE.IDX", std::ios::binary) << idx;
+  fs::remove(qob_ / "FIXED" / "SETFILE.BKX");
+  std::string down18;
+  for (int i = 0; i < 18; i++) down18 += "{DOWN}";
+  run("QOBSELF 3 3",
+      "{ENTER}{DUMP}" + down18 + "{DUMP}{F1}{DUMP}{ENTER}"  // 0 1 2
+      "{PGUP}{F1}{DUMP}{ENTER}{PGUP}{F1}{DUMP}{ENTER}"       // 3 4
+      "{END}{DUMP}{F1}{DUMP}{ENTER}"                         // 5 6
+      "{PGUP}{PGUP}{F1}{DUMP}{ENTER}{PGDN}{F1}{DUMP}{ENTER}" // 7 8
+      "{PGDN}{DUMP}{UP}{F1}{DUMP}{ENTER}{ENTER}{DUMP}{ESC}"); // 9 10 11
+  std::vector<std::string> d = dumps(screens());
+  ASSERT_GE(d.size(), 12u);
+  // Window row r is screen row r + 2; the arrows stand in column 71.
+  auto first = [&](int k) { return screen_row(d[k], 3).substr(4, 10); };
+  auto last = [&](int k) { return screen_row(d[k], 20).substr(4, 10); };
+  auto up_arrow = [&](int k) { return screen_row(d[k], 2).find("↑") != std::string::npos; };
+  auto down_arrow = [&](int k) { return screen_row(d[k], 21).find("↓") != std::string::npos; };
+  auto current = [&](int k) {
+    size_t at = d[k].find("About heading ");
+    return at == std::string::npos ? std::string() : d[k].substr(at + 14, 2);
+  };
+  EXPECT_EQ(first(0), "Heading 01") << d[0];
+  EXPECT_EQ(last(0), "Heading 18");
+  EXPECT_FALSE(up_arrow(0));
+  EXPECT_TRUE(down_arrow(0)) << d[0];
+  EXPECT_EQ(first(1), "Heading 02") << d[1];  // scrolled by one row
+  EXPECT_EQ(last(1), "Heading 19");
+  EXPECT_TRUE(up_arrow(1)) << d[1];
+  EXPECT_TRUE(down_arrow(1));
+  EXPECT_EQ(current(2), "19");
+  EXPECT_EQ(current(3), "02");  // PgUp: to the top row
+  EXPECT_EQ(current(4), "01");  // PgUp again: a window up, not past the first
+  EXPECT_EQ(first(5), "Heading 08") << d[5];
+  EXPECT_EQ(last(5), "Heading 25");
+  EXPECT_TRUE(up_arrow(5));
+  EXPECT_FALSE(down_arrow(5));
+  EXPECT_EQ(current(6), "25");
+  EXPECT_EQ(current(7), "01");
+  EXPECT_EQ(current(8), "18");  // PgDn: to the bottom row
+  EXPECT_EQ(first(9), "Heading 08") << d[9];  // PgDn again: never past the last
+  EXPECT_EQ(current(10), "24");
+  EXPECT_NE(d[11].find("no entries under this heading"), std::string::npos) << d[11];
+}
+
 // ---------------------------------------------------------------------------
 // The reader's pieces
 // ---------------------------------------------------------------------------

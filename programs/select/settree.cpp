@@ -9,8 +9,6 @@
 
 namespace {
 
-int window_attr() { return vid_attribute(-1); }
-
 int32_t last_of(const TreeLevel& lv) { return lv.first + lv.count - 1; }
 
 int first_row(const TreeWalk* w) { return w->level + 1; }
@@ -24,12 +22,12 @@ void draw_row(TreeWalk* w, int i, bool highlight) {
     vid_printf("%c", VID_CLEAR_EOL);
     return;
   }
-  int attr = highlight ? vid_role[VID_ROLE_HIGHLIGHT] : window_attr();
+  int attr = highlight ? vid_role[VID_ROLE_HIGHLIGHT] : w->attr;
   if (w->draw_entry(record, row, attr)) {
     vid_printf(" (F1)");
     if (!w->hint_shown) {
       vid_printf_at(20, 22, "%s views description (if available).%c%c", sel_key_text("F1").c_str(), VID_ATTR,
-                    window_attr());
+                    w->attr);
       w->hint_shown = 1;
     }
   }
@@ -37,7 +35,8 @@ void draw_row(TreeWalk* w, int i, bool highlight) {
 
 void draw_cursor(TreeWalk* w, bool highlight) { draw_row(w, w->lv[w->level].row, highlight); }
 
-void key_help(int level) {
+void key_help(const TreeWalk* w) {
+  const int level = w->level;
   vid_locate(20, 0);
   std::string help;
   help += VID_ATTR, help += (char)vid_role[VID_ROLE_INSTRUCTIONS];
@@ -45,7 +44,7 @@ void key_help(int level) {
   help += " " + sel_key_text("ENTER") + " selects.";
   vid_put_text(help.c_str());
   if (level > 0) vid_printf_at(21, 22, "%s exits to previous heading.", sel_key_text("F9").c_str());
-  vid_printf_at(21, 59, "%s exits to menu.%c%c%c", sel_key_text("ESC").c_str(), VID_ATTR, window_attr(),
+  vid_printf_at(21, 59, "%s exits to menu.%c%c%c", sel_key_text("ESC").c_str(), VID_ATTR, w->attr,
                 VID_CLEAR_EOL);
 }
 
@@ -56,11 +55,11 @@ void arrows(const TreeWalk* w, bool show) {
   bool below = lv.top + tree_page_rows(w->level) - 1 < last_of(lv);
   int attr = vid_role[VID_ROLE_ARROWS] | 0x80;
   if (above) {
-    if (show) vid_printf_at(w->level, 71, "%c%c%c%c%c%c", VID_ATTR, attr, VID_LITERAL, 24, VID_ATTR, window_attr());
+    if (show) vid_printf_at(w->level, 71, "%c%c%c%c%c%c", VID_ATTR, attr, VID_LITERAL, 24, VID_ATTR, w->attr);
     else vid_printf_at(w->level, 71, " ");
   }
   if (below) {
-    if (show) vid_printf_at(19, 71, "%c%c%c%c%c%c", VID_ATTR, attr, VID_LITERAL, 25, VID_ATTR, window_attr());
+    if (show) vid_printf_at(19, 71, "%c%c%c%c%c%c", VID_ATTR, attr, VID_LITERAL, 25, VID_ATTR, w->attr);
     else vid_printf_at(19, 71, " ");
   }
 }
@@ -144,6 +143,7 @@ int32_t tree_current(const TreeWalk* w) {
 }
 
 void tree_print_path(const TreeWalk* w, int upto) {
+  vid_attribute(w->attr);
   vid_clear_window();
   int row = 0;
   const char* before = nullptr;
@@ -157,10 +157,10 @@ void tree_print_path(const TreeWalk* w, int upto) {
   }
 }
 
-void tree_heading_row(int level, int row, int attr, const char* text) {
-  int indent = 2 * level + 1, width = 70 - 2 * level;
+void tree_heading_row(const TreeWalk* w, int row, int attr, const char* text) {
+  int indent = 2 * w->level + 1, width = 70 - 2 * w->level;
   vid_printf_at(row, 0, "%c%c%-*.*s%-*.*s %c%c%c", VID_ATTR, attr, indent, indent, "", width, width, text, VID_ATTR,
-                window_attr(), VID_CLEAR_EOL);
+                w->attr, VID_CLEAR_EOL);
 }
 
 void tree_draw_rows(TreeWalk* w) {
@@ -172,7 +172,7 @@ void tree_draw_level(TreeWalk* w) {
   tree_print_path(w, w->level);
   w->hint_shown = 0;
   tree_draw_rows(w);
-  key_help(w->level);
+  key_help(w);
 }
 
 int tree_next_key(TreeWalk* w) {

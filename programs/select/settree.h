@@ -25,6 +25,7 @@ struct TreeLevel {
 struct TreeWalk {
   int level;
   TreeLevel lv[TREE_LEVELS];
+  int attr;          // the tree window's attribute: rows not under the cursor
   const char* keys;  // options of the key catcher
   // Draws the entry of `record` (current level) on window row `row` in the
   // attribute attr, from column 0 to 71; returns 1 when the entry has a
@@ -56,9 +57,9 @@ void tree_draw_level(TreeWalk* w);
 // Draws the visible entries again (a display mode changed).
 void tree_draw_rows(TreeWalk* w);
 
-// A heading row of level `level`: 2L + 1 blanks, the heading cut or padded
-// to 70 - 2L characters and a blank in attr, then the line cleared.
-void tree_heading_row(int level, int row, int attr, const char* text);
+// A heading row of the current level L: 2L + 1 blanks, the heading cut or
+// padded to 70 - 2L characters and a blank in attr, then the line cleared.
+void tree_heading_row(const TreeWalk* w, int row, int attr, const char* text);
 
 // Waits for the next key and moves the cursor for Up, Down, Home, End, PgUp
 // and PgDn; returns the first other key (exit key code). The scroll arrows

@@ -413,6 +413,20 @@ TEST_F(SetFixtureTest, PassedOverLevelsEmptyHeadingsAndLeftOutTitles) {
   }
 }
 
+// ESC while the titles are looked up drops the list: the series are shown
+// again and the list editor never runs.
+TEST_F(SetFixtureTest, EscDuringTheLookUpDropsTheList) {
+  fx.write(qob_ / "FIXED");
+  EXPECT_EQ(run("QOBSELF 3 3", "{ENTER}{ENTER}{ENTER}{ESC-AFTER 0}{DUMP}{ESC}"), 99);
+  std::string s = screens();
+  std::vector<std::string> d = dumps(s);
+  ASSERT_GE(d.size(), 2u) << s;
+  EXPECT_NE(d[0].find("Short series  Elementary grades"), std::string::npos) << d[0];
+  EXPECT_EQ(s.find("tot qty"), std::string::npos) << s;
+  EXPECT_NE(s.find("exec C:\\QOB\\FIXED\\QOBMENU 3 3 \n"), std::string::npos) << s;
+  EXPECT_FALSE(work_file(1));
+}
+
 // Only SETFILE.IDX, or a SETFILE.BKX one byte short: POINTER searching, and
 // alt-F4 says LOOK-UP is not available; neither index usable, or a damaged
 // first record: the system error, and no file is created.

@@ -8,18 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 class SampleInstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The build directory in the name keeps apart the runs of several
-    // checkouts (or builds) on one machine.
     root_ = std::filesystem::temp_directory_path() /
-            (std::string("qob_") + info->test_suite_name() + "_" + info->name() + "_" +
-             std::to_string(std::hash<std::string>{}(QOB_BIN_DIR) % 100000));
+            (std::string("qob_") + info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     std::string cmd = "QOB_SAMPLE_NO_START=1 " + std::string(QOB_SOURCE_DIR) + "/tools/sample-install.sh " +

@@ -23,6 +23,7 @@
 #include "services/bookcat.h"
 #include "services/codetab.h"
 #include "tools/catbuild_order.h"
+#include "tools/catbuild_sets.h"
 
 #ifndef QOB_SAMPLE_TITLES
 #define QOB_SAMPLE_TITLES "tools/sample-titles.txt"
@@ -799,6 +800,9 @@ void build(std::vector<Title> titles, const std::filesystem::path& dir, bool old
   write_file(dir / "QOBSTOP.DAT", kStopText);
   write_file(dir / "QOBORDER.DAT", order_text());
   write_file(dir / "QOBVER.DAT", fixed(date, 18) + "\r\n");
+  std::vector<SetTitle> set_titles;
+  for (const Title& t : titles) set_titles.push_back({t.item, t.series, t.subjects, t.price, t.cdrom});
+  write_set_files(dir, set_titles);
   std::printf("%zu titles (%zu CD-ROM), %zu key words, %zu postings written to %s\n", titles.size(),
               cdrom_file.size() / 4, keyword_ix.size(), ptr_file.size() / 5, dir.string().c_str());
 }

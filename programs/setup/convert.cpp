@@ -215,10 +215,6 @@ int convert_list(int32_t record, int partial_only) {
     P.hand = 0;
   }
 
-  // A list file without a whole header takes the directory record.
-  if (Get(P.list, 0) < LST_HEADER_SIZE) P.list_buf.header = P.dir_rec;
-  cnv_restamp_header(&P.list_buf.header, t, type, P.erased, P.number);
-  P.dir_rec = P.list_buf.header;
   if (P.erased) {
     Close(P.list);
     Kill(list_copy());
@@ -227,7 +223,7 @@ int convert_list(int32_t record, int partial_only) {
     // so that an interrupted delete is finished at the next start.
     Close(P.dir);
     Copy(dir_copy(), cat_paths.qobhead);
-    lst_remove_record(lst_number_of(&P.dir_rec) ? lst_number_of(&P.dir_rec) : std::atoi(P.number), record);
+    lst_remove_record(std::atoi(P.number), record);
     lst_close_head_file();
     Kill(dir_copy());
     Copy(cat_paths.qobhead, dir_copy());
@@ -235,6 +231,10 @@ int convert_list(int32_t record, int partial_only) {
     Fheader(P.dir, LST_HEADER_SIZE);
     return 1;
   }
+  // A list file without a whole header takes the directory record.
+  if (Get(P.list, 0) < LST_HEADER_SIZE) P.list_buf.header = P.dir_rec;
+  cnv_restamp_header(&P.list_buf.header, t, type, 0, P.number);
+  P.dir_rec = P.list_buf.header;
   Put(P.list, 0);
   Close(P.list);
   Copy(list_copy(), lst);

@@ -363,7 +363,7 @@ Args A;
 void text_arg(int i, char* out) {
   out[0] = 0;
   if (i > cat_argc) return;
-  std::snprintf(out, 13, "%s", cat_argv[i - 1]);
+  std::snprintf(out, 13, "%.12s", cat_argv[i - 1]);
   txt_trim(out);
   txt_upper(out);
 }

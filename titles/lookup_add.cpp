@@ -52,20 +52,23 @@ int32_t ttl_book_insert_position(const ListEntry* match) {
   return ttl.n + 1;
 }
 
-int ttl_add_match(ListEntry* match, int32_t p) {
+void ttl_make_room(int32_t p) {
+  if (p > ttl.n) return;
   const char* list = plain(cat_paths.work[0]);
   const char* scratch = plain(cat_paths.work[2]);
-  if (p <= ttl.n) {
-    Close(ttl.list_file);
-    ttl.list_file = 0;
-    Kill(scratch);
-    int32_t bytes = (ttl.n - p + 1) * LST_ENTRY_SIZE;
-    Copypart(list, scratch, LST_HEADER_SIZE + (p - 1) * LST_ENTRY_SIZE, 0, bytes);
-    Copypart(scratch, list, 0, LST_HEADER_SIZE + p * LST_ENTRY_SIZE, bytes);
-    Kill(scratch);
-    ttl.list_file = Open(cat_paths.work[0], LST_ENTRY_SIZE, &ttl_list_buf);
-    Fheader(ttl.list_file, LST_HEADER_SIZE);
-  }
+  Close(ttl.list_file);
+  ttl.list_file = 0;
+  Kill(scratch);
+  int32_t bytes = (ttl.n - p + 1) * LST_ENTRY_SIZE;
+  Copypart(list, scratch, LST_HEADER_SIZE + (p - 1) * LST_ENTRY_SIZE, 0, bytes);
+  Copypart(scratch, list, 0, LST_HEADER_SIZE + p * LST_ENTRY_SIZE, bytes);
+  Kill(scratch);
+  ttl.list_file = Open(cat_paths.work[0], LST_ENTRY_SIZE, &ttl_list_buf);
+  Fheader(ttl.list_file, LST_HEADER_SIZE);
+}
+
+int ttl_add_match(ListEntry* match, int32_t p) {
+  ttl_make_room(p);
   ListEntry e{};
   e.title_number = match->title_number;
   e.quantity = 1;
@@ -130,19 +133,6 @@ constexpr int AS_IS_ADD = 0;
 constexpr int AS_IS_CORRECT = 1;
 constexpr int AS_IS_NEW = 2;
 
-// A new hand entry from the lookup's criteria.
-HandEntry hand_from_criteria() {
-  HandEntry h;
-  std::memset(&h, 0, sizeof h);
-  h.quantity = 1;
-  txt_set_fixed(h.item_number, ttl_criteria.item, sizeof h.item_number, 0);
-  txt_set_fixed(h.author, ttl_criteria.author, sizeof h.author, 0);
-  txt_set_fixed(h.title, ttl_criteria.title, sizeof h.title, 0);
-  txt_set_fixed(h.publisher, ttl_criteria.publisher, sizeof h.publisher, 0);
-  txt_set_fixed(h.isbn, ttl_criteria.isbn, sizeof h.isbn, 0);
-  return h;
-}
-
 // Writes the hand entry after the others and adds it to the header totals.
 void add_hand_entry(const HandEntry& h) {
   int32_t n = ttl.n, m = ttl.m;
@@ -166,8 +156,20 @@ void add_hand_entry(const HandEntry& h) {
 
 }  // namespace
 
+// A new hand entry from the lookup's criteria.
+void ttl_book_as_is_entry(HandEntry* h) {
+  std::memset(h, 0, sizeof *h);
+  h->quantity = 1;
+  txt_set_fixed(h->item_number, ttl_criteria.item, sizeof h->item_number, 0);
+  txt_set_fixed(h->author, ttl_criteria.author, sizeof h->author, 0);
+  txt_set_fixed(h->title, ttl_criteria.title, sizeof h->title, 0);
+  txt_set_fixed(h->publisher, ttl_criteria.publisher, sizeof h->publisher, 0);
+  txt_set_fixed(h->isbn, ttl_criteria.isbn, sizeof h->isbn, 0);
+}
+
 int ttl_as_is_dialog(int form_at_top) {
-  HandEntry h = hand_from_criteria();
+  HandEntry h;
+  ttl_edition->as_is_entry(&h);
   int text = vid_attribute(-1);
   int hi = vid_role[VID_ROLE_HIGHLIGHT];
   int ins = vid_role[VID_ROLE_INSTRUCTIONS];
@@ -243,23 +245,34 @@ int ttl_as_is_dialog(int form_at_top) {
 }
 
 int ttl_choice_key(int key, int* choice, int last) {
+  if (key != EK_TAB && key != EK_SHIFT_TAB && ttl_form_move(key, choice, last)) return 1;
+  err_notice("arrows or ENTER or ESC");
+  return 0;
+}
+
+int ttl_form_move(int key, int* focus, int last) {
   switch (key) {
+    case EK_TAB:
+      *focus = *focus >= last ? 0 : *focus + 1;
+      return 1;
+    case EK_SHIFT_TAB:
+      *focus = *focus <= 0 ? last : *focus - 1;
+      return 1;
     case EK_UP:
-      if (*choice > 0) (*choice)--;
+      if (*focus > 0) (*focus)--;
       return 1;
     case EK_DOWN:
-      if (*choice < last) (*choice)++;
+      if (*focus < last) (*focus)++;
       return 1;
     case EK_HOME:
     case EK_PGUP:
-      *choice = 0;
+      *focus = 0;
       return 1;
     case EK_END:
     case EK_PGDN:
-      *choice = last;
+      *focus = last;
       return 1;
     default:
-      err_notice("arrows or ENTER or ESC");
       return 0;
   }
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <set>
 #include <string>
@@ -195,6 +198,80 @@ TEST_F(LookupTest, PostingsEndAtAShortRead) {
   write_all(inst_.host("CAT/KEYWORD.PTR"), ptr.substr(0, start + 5 + 2));
   std::vector<std::string> got = search(criteria("moonlight", "", ""), '1');
   EXPECT_EQ(got, std::vector<std::string>{title_text(cat_title_number(cat_posting_offset(first)))});
+}
+
+// On a generated catalog of 6,000 titles the match files run to thousands
+// of entries, more than one block of the buffered transfers: every search
+// finds exactly the book titles that hold the words, each once, in title
+// order (also when a rewrite in place keeps them all).
+TEST_F(LookupTest, LargeMatchFilesAgreeWithTheTitles) {
+  fs::path cat = inst_.host("CAT");
+  for (const auto& f : fs::directory_iterator(cat)) fs::remove(f.path());
+  std::string cmd = std::string(QOB_BIN_DIR) + "/qob-catbuild --synthetic 6000 " + cat.string() +
+                    " >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  inst_.start_up();
+  std::string bytes = read_all(cat / "BOOKTITL.DAT");
+  std::vector<TitleRecord> titles(bytes.size() / sizeof(TitleRecord));
+  std::memcpy(titles.data(), bytes.data(), titles.size() * sizeof(TitleRecord));
+  auto words_of = [](const TitleRecord& t) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : std::string(t.title, sizeof t.title) + " ") {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        w += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      } else if (!w.empty()) {
+        words.push_back(w);
+        w.clear();
+      }
+    }
+    return words;
+  };
+  struct Case {
+    const char* typed;
+    std::vector<std::string> words;  // each must be a word of the title ("X*": begin one)
+  } cases[] = {
+      {"about", {"ABOUT"}},
+      {"about about", {"ABOUT"}},
+      {"volcanoes about", {"VOLCANOES", "ABOUT"}},
+      {"silv*", {"SILV*"}},
+      {"silver fox", {"SILVER", "FOX"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::vector<int32_t> want;
+    for (size_t i = 0; i < titles.size(); i++) {
+      if (cat_is_cdrom_type(titles[i].misc.type)) continue;
+      std::vector<std::string> have = words_of(titles[i]);
+      bool all = true;
+      for (const std::string& w : c.words) {
+        bool found = false;
+        for (const std::string& h : have)
+          found = found || (w.back() == '*' ? h.rfind(w.substr(0, w.size() - 1), 0) == 0 : h == w);
+        all = all && found;
+      }
+      if (all) want.push_back(static_cast<int32_t>(i + 1));
+    }
+    plat_test_reset();
+    inst_.start_up();
+    ttl_title_type = '1';
+    ttl.title_file = Open(cat_paths.booktitl, cat_title_reclen, &ttl_title_buf);
+    ttl_criteria = criteria(c.typed, "", "");
+    int a = 0, b = 0;
+    int32_t n = ttl_search_titles(&a, &b);
+    Close(ttl.title_file);
+    ttl.title_file = 0;
+    std::vector<int32_t> got;
+    for (const ListEntry& e : read_entries(inst_.host("TEMP/$$$$$$$$.2"))) got.push_back(e.title_number);
+    EXPECT_EQ(n, static_cast<int32_t>(got.size()));
+    EXPECT_EQ(got, want);
+  }
+  // The first cases cross the blocks of the transfers.
+  EXPECT_GT(std::count_if(titles.begin(), titles.end(),
+                          [&](const TitleRecord& t) {
+                            return std::string(t.title, 9) == "All About" && !cat_is_cdrom_type(t.misc.type);
+                          }),
+            2 * 1023);
 }
 
 TEST_F(LookupTest, SharedWorkDirectory) {

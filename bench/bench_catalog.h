@@ -31,16 +31,22 @@ inline BenchIo bench_io_now() {
   return io;
 }
 
+// Builds the catalog when DIR/CAT has none; touches nothing of the host
+// layer (a parent that forks the runs calls only this).
+inline bool bench_build_catalog(const std::filesystem::path& dir, const char* bin_dir,
+                                long titles = 500000) {
+  namespace fs = std::filesystem;
+  if (fs::exists(dir / "CAT" / "BOOKMISC.DAT")) return true;
+  fs::create_directories(dir / "CAT");
+  std::string cmd = std::string(bin_dir) + "/qob-catbuild --synthetic " + std::to_string(titles) +
+                    " " + (dir / "CAT").string() + " >/dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+
 inline bool bench_open_catalog(const std::filesystem::path& dir, const char* bin_dir,
                                long titles = 500000) {
-  namespace fs = std::filesystem;
-  if (!fs::exists(dir / "CAT" / "BOOKMISC.DAT")) {
-    fs::create_directories(dir / "CAT");
-    std::string cmd = std::string(bin_dir) + "/qob-catbuild --synthetic " + std::to_string(titles) +
-                      " " + (dir / "CAT").string() + " >/dev/null";
-    if (std::system(cmd.c_str()) != 0) return false;
-  }
-  fs::current_path(dir);
+  if (!bench_build_catalog(dir, bin_dir, titles)) return false;
+  std::filesystem::current_path(dir);
   cfg_device_defaults(&cfg_device);
   std::snprintf(cfg_device.storage, sizeof cfg_device.storage, "HHHHHH");
   std::snprintf(cfg_device.fixed_dir, sizeof cfg_device.fixed_dir, "CAT\\");

@@ -58,6 +58,15 @@ long now_ms() {
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
+// The clock of the throttles, read once per record of a scan: the coarse
+// monotonic clock costs a quarter of the fine one, and its resolution (a
+// few milliseconds) is all the throttles need.
+long coarse_ms() {
+  struct timespec ts;
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) return now_ms();
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
 void write_all(const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = write(1, p, n);
@@ -305,7 +314,7 @@ void handle_winch() {
     g_need_clear = true;
     g_too_small = false;
     paint();
-    g_last_paint = now_ms();
+    g_last_paint = coarse_ms();
   }
 }
 
@@ -366,8 +375,8 @@ void plat_term_refresh(bool force) {
     handle_winch();
     return;
   }
-  const long now = now_ms();
-  if (!force && now - g_last_paint < kThrottleMs) return;
+  const long now = coarse_ms();
+  if (!force && now - g_last_paint < kThrottleMs && now >= g_last_paint) return;
   paint();
   g_last_paint = now;
 }
@@ -378,15 +387,16 @@ void plat_term_beep() {
 }
 
 int plat_term_poll() {
-  plat_term_refresh(false);
-  // The monotonic clock is cheap; the terminal is read a few milliseconds
-  // apart, so ESC still stops a scan at once.
-  const long now = now_ms();
+  // The terminal is read (and the screen brought up to date) a few
+  // milliseconds apart, not once per record, so ESC still stops a scan at
+  // once.
+  const long now = coarse_ms();
   if (now - g_last_look >= kPollMs || now < g_last_look) {
     g_last_look = now;
+    plat_term_refresh(false);
     read_available();
   }
-  return next_key();
+  return g_in.empty() ? 0 : next_key();
 }
 
 int plat_term_wait() {

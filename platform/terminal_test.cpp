@@ -277,6 +277,23 @@ TEST(TerminalWriter, SmallTerminalGetsAMessageUntilItGrows) {
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
 }
 
+// A scan polls once per record; the terminal is read only a few
+// milliseconds apart, but every key still arrives, ESC among them.
+TEST(TerminalWriter, BusyPollsStillSeeEveryKey) {
+  PtyRun run({std::string(QOB_BIN_DIR) + "/plat_keyecho", "poll"}, "");
+  run.read_until("q ends");
+  for (const auto& [bytes, shows] : std::vector<std::pair<std::string, std::string>>{
+           {"\033OP", "\033[7;7H315"}, {"a", "\033[8;7H97"}, {"\033", "\033[9;7H27"},
+           {"\033[B", "\033[10;7H336"}}) {
+    run.keys(bytes);
+    std::string out = run.read_until(shows);
+    EXPECT_NE(out.find(shows), std::string::npos) << shows << "\n" << out;
+  }
+  run.key('q');
+  int st = run.status();
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+}
+
 TEST(TerminalWriter, ChainedProgramKeepsTheScreenAndTypeAhead) {
   PtyRun run({std::string(QOB_BIN_DIR) + "/plat_chain", "first", "C:\\PLAT_CHAIN"},
              std::string("QOB_DRIVE_C=") + QOB_BIN_DIR);

@@ -584,7 +584,7 @@ int sel_engine_main(int argc, char** argv) {
   item = cat_arg_int(1, 1);
   sub_item = cat_arg_int(2, 3);
   vid_current_window();
-  vid_printf_at(0, 8, "%c%c2%c%c", VID_ATTR, vid_role[VID_ROLE_FIELD_NAMES], VID_ATTR, 7);
+  vid_printf_at(0, 8, "%c%c2%c%c", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS], VID_ATTR, 7);
   if (!crit_read_file(cat_paths.work[5], &A, &B)) exit_to_menu();
   CritTables tables;
   crit_tables_from_catalog(&tables);

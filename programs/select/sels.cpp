@@ -73,11 +73,11 @@ int sels_main(int argc, char** argv) {
   vid_current_window();
   vid_attribute(7);
   vid_clear_window();
-  vid_printf_at(0, 0, "%c%c%c QOBSELS -- SELECT SPECIFIC TITLES", VID_ATTR, vid_role[VID_ROLE_FIELD_NAMES],
+  vid_printf_at(0, 0, "%c%c%c QOBSELS -- SELECT SPECIFIC TITLES", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS],
                 VID_CLEAR_EOL);
   PlatDateTime now;
   plat_now(&now);
-  vid_printf_at(0, 71, "%c%c%02d/%02d/%02d", VID_ATTR, 7, now.month, now.day, now.year % 100);
+  vid_printf_at(0, 71, "%02d/%02d/%02d%c%c", now.month, now.day, now.year % 100, VID_ATTR, 7);
   lst_open_head_file();  // a directory of another catalog goes to conversion
   lst_close_head_file();
 

@@ -169,9 +169,11 @@ bool ref_filter(const CriteriaBlock& b, const CritTables& t, const MiscRecord& m
         }
     }
     // Marking a source and its continuation counts as one marked source.
+    // The source's own mark is met by any review of the source, the mark of
+    // a continuation only by that continuation's code (above).
     int nmarked = std::min<int>(b.sources_marked, (int)marked_groups.size());
     for (int g : found)
-      if (marked_groups.count(g)) found_marked.insert(g);
+      if (marked(b.reviews[g])) found_marked.insert(g);
     int nf = (int)found.size(), mf = (int)found_marked.size();
     if (!(mf >= b.min_reviews || (mf >= nmarked && nf >= b.min_reviews))) return false;
   }
@@ -488,6 +490,12 @@ TEST_F(EngineDifferential, SameTitlesAsTheReference) {
        [](CriteriaBlock& a) {
          marks(a.reviews, 100, "ab");
          a.sources_marked = 2;
+         a.min_reviews = 1;
+       }},
+      {"the continuation alone: its own reviews only", '1',
+       [](CriteriaBlock& a) {
+         marks(a.reviews, 100, "b");
+         a.sources_marked = 1;
          a.min_reviews = 1;
        }},
       {"languages", '1',

@@ -678,6 +678,7 @@ class AddingTest : public LookupDialogTest {
       ListEntry e;
       char* at = &bytes[sizeof(ListHeader) + i * sizeof(ListEntry)];
       std::memcpy(&e, at, sizeof e);
+      if (titles[i] < 1) continue;  // not in the catalog: keys stay -1
       const TitleRecord& t = cat[titles[i] - 1];
       e.author_key = t.author_place;
       e.dewey_key = t.dewey_place;
@@ -722,10 +723,13 @@ TEST_F(AddingTest, MatchGoesToItsPlaceInTheListsOrder) {
   } cases[] = {
       {"by author", {a, b}, "ATDP", true, 0, {a, maisie, b}},
       {"by title", {b, a}, "TADP", true, 0, {b, maisie, a}},
-      // Unset keys (-1) compare below every real key.
-      {"by author, keys unset", {a, b}, "ATDP", false, 0, {a, b, maisie}},
+      // Keys compare as the sort compares them: unset keys (-1), and the
+      // titles not in the catalog, come after every real key.
+      {"by author, keys unset", {a, b}, "ATDP", false, 0, {maisie, a, b}},
+      {"by title, a title not in the catalog last", {b, a, -1}, "TADP", true, 0, {b, maisie, a, -1}},
       // Last of the catalog entries, before the hand entries.
       {"after all others", {1, 2}, "TADP", true, 1, {1, 2, maisie}},
+      {"after all others in the catalog", {1, 2, -1}, "TADP", true, 0, {1, 2, maisie, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -863,7 +867,7 @@ TEST_F(AddingTest, OlderCatalogLayoutKeepsTheSortKeysUnset) {
   std::string cmd = (fs::path(QOB_BIN_DIR) / "qob-catbuild").string() +
                     " --old-layout --date 03/15/95 " + inst_.host("CAT").string() + " >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  sorted_list({1, maisie + 1}, "ATDP", false);
+  sorted_list({1, maisie + 1, -1}, "ATDP", false);
   HeadlessRun r = run_headless(
       inst_, "{F2}\"moonlight\"{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}{ENTER}", [] {
         cat_title_reclen = CAT_TITLE_LEN_OLD;
@@ -871,13 +875,15 @@ TEST_F(AddingTest, OlderCatalogLayoutKeepsTheSortKeysUnset) {
       });
   EXPECT_EQ(r.exit_code, 99);
   std::vector<ListEntry> e = read_entries(inst_.host("TEMP/$$$$$$$$.1"));
-  ASSERT_EQ(e.size(), 3u);
-  // By author with unset keys on the list: the title number decides.
-  EXPECT_EQ(e[2].title_number, maisie);
-  EXPECT_EQ(e[2].author_key, -1);
-  EXPECT_EQ(e[2].dewey_key, -1);
-  EXPECT_EQ(e[2].publisher_key, -1);
-  EXPECT_EQ(e[2].price, price);
+  ASSERT_EQ(e.size(), 4u);
+  // By author with every key unset, the new entry's too: the title number
+  // decides, and the title not in the catalog stays last.
+  EXPECT_EQ(e[1].title_number, maisie);
+  EXPECT_EQ(e[3].title_number, -1);
+  EXPECT_EQ(e[1].author_key, -1);
+  EXPECT_EQ(e[1].dewey_key, -1);
+  EXPECT_EQ(e[1].publisher_key, -1);
+  EXPECT_EQ(e[1].price, price);
 }
 
 }  // namespace

@@ -44,11 +44,14 @@ long find_size(const char* name) {
                     : dir[0] == '/'                                   ? "/"
                                                                       : "\\";
   char text[700];
-  snprintf(text, sizeof text,
-           "Device file %s%s%s not found.\n\n"
-           "Start the programs in the installation's directory, where %s is.\n\n",
-           dir, sep, CFG_DEVICE_FILE, CFG_DEVICE_FILE);
-  return_to_system(18, text, 3);
+  int n_first = snprintf(text, sizeof text, "Device file %s%s%s not found.", dir, sep, CFG_DEVICE_FILE);
+  if (n_first < 0) n_first = 0;
+  const int first_rows = n_first / PLAT_COLS + 1;  // a long name wraps
+  size_t used = strlen(text);
+  snprintf(text + used, sizeof text - used,
+           "\n\nStart the programs in the installation's directory, where %s is.\n\n", CFG_DEVICE_FILE);
+  int row = 20 - first_rows;
+  return_to_system(row < 1 ? 1 : row, text, 3);
 }
 
 }  // namespace

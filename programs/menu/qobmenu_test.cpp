@@ -431,7 +431,9 @@ TEST_F(Menu, NoDeviceFileNamesItAndCreatesNothing) {
   std::vector<Dump> dumps = read_dumps(dump);
   ASSERT_FALSE(dumps.empty());
   const std::string want = "Device file " + fs::canonical(away).string() + "/QOBDEV.DAT not found.";
-  EXPECT_TRUE(dumps[0].has(want)) << dumps[0].row(18);
+  std::string text;  // a long name wraps onto the next row
+  for (int r = 0; r < 25; ++r) text += dumps[0].row(r);
+  EXPECT_NE(text.find(want), std::string::npos) << text;
   EXPECT_TRUE(dumps[0].has("returning to system"));
   EXPECT_TRUE(fs::is_empty(away));
 }

@@ -208,9 +208,8 @@ struct CardScreen : ::testing::Test {
   int32_t flood = 0;  // the title with the long review list
   void SetUp() override {
     namespace fs = std::filesystem;
-    // A short name: the catalog paths hold at most 80 characters, and the
-    // temporary directory lies inside the build tree.
-    dir = fs::temp_directory_path() / ("qob-card-" + std::to_string(getpid()));
+    // Short: the catalog paths hold 80 characters, and TMPDIR may be deep.
+    dir = fs::temp_directory_path() / ("qob-card-" + std::to_string(::getpid()));
     std::string cmd = std::string(QOB_BIN_DIR) + "/qob-catbuild " + dir.string() + " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::snprintf(cat_paths.bookkit, sizeof cat_paths.bookkit, "%s", (dir / "BOOKKIT.DAT").c_str());

@@ -22,10 +22,10 @@
 
 #include "services/bookcat.h"
 #include "services/codetab.h"
-#include "tools/catbuild_av.h"
 #include "tools/catbuild_order.h"
 #include "tools/catbuild_revise.h"
 #include "tools/catbuild_sets.h"
+#include "tools/catbuild_av.h"
 #include "tools/catbuild_text.h"
 
 #ifndef QOB_SAMPLE_TITLES

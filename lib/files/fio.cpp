@@ -356,13 +356,6 @@ int16_t Open_read(const char* name, int16_t mode, void* buffer, size_t buffer_si
   return open_slot_file(name, mode, buffer, buffer_size, true);
 }
 
-int16_t Open_readonly(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
-  if (mode == FIO_INPUT || mode == FIO_OUTPUT || mode == FIO_APPEND || mode == FIO_OUTPUT_NOMARK)
-    fio_fail(name != nullptr && name[0] == '*' ? name + 1 : name, "Open", "Invalid record length:  %i",
-             mode);
-  return Open_read(name, mode, buffer, buffer_size);
-}
-
 int16_t Close(int16_t n) {
   fio_slots_init(-1);
   if (n < 0) {

@@ -93,18 +93,9 @@ template <class T>
 int16_t Open_read(const char* name, int16_t mode, T* buffer) {
   return Open_read(name, mode, static_cast<void*>(buffer), sizeof(T));
 }
-
-// Open_read for random (mode > 0) and binary files only: any other mode is
-// "Invalid record length" under "Open".
-int16_t Open_readonly(const char* name, int16_t mode, void* buffer = nullptr, size_t buffer_size = 0);
-template <class T>
-  requires std::is_class_v<T>
-int16_t Open_readonly(const char* name, int16_t mode, T* buffer) {
-  return Open_readonly(name, mode, static_cast<void*>(buffer), sizeof(T));
-}
 template <class T, size_t N>
-int16_t Open_readonly(const char* name, int16_t mode, T (&buffer)[N]) {
-  return Open_readonly(name, mode, static_cast<void*>(buffer), sizeof buffer);
+int16_t Open_read(const char* name, int16_t mode, T (&buffer)[N]) {
+  return Open_read(name, mode, static_cast<void*>(buffer), sizeof buffer);
 }
 
 // Closes file n (1..32) or, for n < 0, all files (returns 32). Output and

@@ -168,9 +168,9 @@ void copy_fixed(char* out, const unsigned char* src, int width, int upper) {
 // ---------------------------------------------------------------------------
 
 void cat_av_index_open() {
-  ptr_file = Open_readonly(cat_paths.avptr, FIO_BINARY);
+  ptr_file = Open_read(cat_paths.avptr, FIO_BINARY);
   ptr_size = fio_slot(ptr_file)->length;
-  ix_file = Open_readonly(cat_paths.avix, AV_INDEX_LEN, &ix_buf);
+  ix_file = Open_read(cat_paths.avix, AV_INDEX_LEN, &ix_buf);
   ix_count = Fheader(ix_file, 0);
   directory[0] = 1;
   int i = 1;
@@ -358,7 +358,7 @@ void cat_av_annotation_open() {
     if (!cat_av_card) err_system("Memory allocation for annotation display", "8225", "Out of memory");
   }
   std::memset(block, 0, BLOCK_BYTES);
-  if (an_file <= 0) an_file = Open_readonly(cat_paths.avan, FIO_BINARY);
+  if (an_file <= 0) an_file = Open_read(cat_paths.avan, FIO_BINARY);
   loaded = 0;
   clear_title();
 }

@@ -25,6 +25,9 @@ namespace {
 
 constexpr int KEY_ESC = 27;
 
+// A received byte handed back by com_unread, read again before the port.
+int g_pushed_back = -1;
+
 }  // namespace
 
 // Between two looks at the line: sleep a little instead of spinning (a
@@ -49,12 +52,18 @@ void check_keyboard() {
 
 // 1 when a received character is waiting.
 bool char_waiting() {
+  if (g_pushed_back >= 0) return true;
   int st = plat_com_status(com_port, PLAT_COM_RX_EMPTY);
   if (st < 0) com_modem_error(st, "waiting for character");
   return st == 0;
 }
 
 int read_char() {
+  if (g_pushed_back >= 0) {
+    int b = g_pushed_back;
+    g_pushed_back = -1;
+    return b;
+  }
   int c = plat_com_getc(com_port);
   if (c < 0 || c > 255) com_modem_error(c, "reading character");
   return c;
@@ -69,6 +78,10 @@ void horizontal(int n) {
 }
 
 }  // namespace
+
+void com_unread(int ch) { g_pushed_back = ch & 0xFF; }
+
+void com_forget_unread() { g_pushed_back = -1; }
 
 int32_t com_ticks() {
   long t = com_tick_hook != nullptr ? com_tick_hook() : plat_ticks();

@@ -32,6 +32,10 @@ void com_pause(double seconds);
 void com_wait(double seconds);
 int16_t com_get_char_timed(double seconds);
 int16_t com_poll_char();
+// Hands one received byte back: the next read of the line gets it first.
+void com_unread(int ch);
+// Drops a byte handed back (the port was closed).
+void com_forget_unread();
 void com_read_line(int seconds);
 int16_t com_expect(const char* text, int seconds);
 int16_t com_expect_ok(int seconds);

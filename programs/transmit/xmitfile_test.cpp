@@ -165,14 +165,21 @@ TEST_F(XmitTest, PurchaseOrderLinesAndTotals) {
 }
 
 TEST_F(XmitTest, EligibleListsNumberedInDirectoryOrder) {
-  // Records 2, 5 and 6 are eligible; a quote request without list files is
-  // sent with the directory's header and no titles; a damaged list number
-  // never makes a file name.
-  write_dir({list("1001", ' ', 'o', ' '), list("1002", '*', 'f', ' '), list("1003", '*', 'o', 'x'),
-             list("1004", '*', ' ', ' '), list("1005", '*', 'o', ' '), list("1006", '*', 'f', ' '),
-             list("../9", '*', 'o', ' ')});
+  // Records 2, 5 and 6 are eligible and have their list files; a list whose
+  // list file is missing is skipped, never sent from the directory's header
+  // alone; a damaged list number never makes a file name.
+  std::vector<ListHeader> lists = {list("1001", ' ', 'o', ' '), list("1002", '*', 'f', ' '),
+                                   list("1003", '*', 'o', 'x'), list("1004", '*', ' ', ' '),
+                                   list("1005", '*', 'o', ' '), list("1006", '*', 'f', ' '),
+                                   list("../9", '*', 'o', ' '), list("1008", '*', 'o', ' ')};
+  write_dir(lists);
+  for (int i : {1, 4, 5}) {
+    std::string number(lists[static_cast<size_t>(i)].dir.list_number, 4);
+    spit(dir + "/" + number + ".LST", std::string(reinterpret_cast<const char*>(&lists[static_cast<size_t>(i)]), sizeof(ListHeader)));
+  }
   EXPECT_EQ(com_build_transmission_files(), 3);
   EXPECT_EQ(com_file_count, 3);
+  EXPECT_EQ(com_skipped_count, 1);
   EXPECT_EQ(slurp(dir + "/$$$$$$$$.1"), "2\r\n5\r\n6\r\n\x1a");
   std::string f1 = slurp(dir + "/$QOBXMIT.001");
   EXPECT_EQ(f1.substr(0, 26), "$$QOBCDROM~6.1~11/30/25~~1");
@@ -180,7 +187,39 @@ TEST_F(XmitTest, EligibleListsNumberedInDirectoryOrder) {
   EXPECT_NE(f1.find("\r\n$$TITLES\r\n$$TOTALS~0~0\r\n$$QOBEND\r\n"), std::string::npos);
   EXPECT_NE(slurp(dir + "/$QOBXMIT.003").find("~1006~"), std::string::npos);
   EXPECT_FALSE(exists(dir + "/$QOBXMIT.004"));
-  EXPECT_FALSE(exists(dir + "/1002.LST"));  // the empty files the opens made are gone
+  EXPECT_FALSE(exists(dir + "/1002.ODO"));  // the empty file the open made is gone
+  EXPECT_FALSE(exists(dir + "/1008.LST"));  // not made from the directory's header
+}
+
+// Field values reach the receiver as plain text: a '~' in a value is a
+// blank, an accented letter its plain letter, another byte a blank, so the
+// fields keep their places and the line its end.
+TEST_F(XmitTest, FieldValuesArePlainText) {
+  ListHeader h = list("1001", '*', 'o', ' ');
+  put(&h, 512, "C-77");
+  put(&h, 416, "PO~9");
+  put(&h, 576, "BILL~Caf\x82 Library");
+  put(&h, 606, "M\x81hle \x01Road");
+  put(&h, 636, "\x9c" "5 \xe0 Str.");
+  put(&h, 666, "Town");
+  write_dir({h});
+  std::string lst(reinterpret_cast<const char*>(&h), sizeof h);
+  spit(dir + "/1001.LST", lst);
+  HandEntry he;
+  std::memset(&he, ' ', sizeof he);
+  he.quantity = 1;
+  he.priority = 0;
+  std::memcpy(he.author, "Bront\x89~Ann", 10);
+  std::memcpy(he.title, "Na\xa7ve", 6);
+  spit(dir + "/1001.ODO", std::string(reinterpret_cast<const char*>(&he), sizeof he));
+  EXPECT_EQ(com_build_transmission_files(), 1);
+  std::string f = slurp(dir + "/$QOBXMIT.001");
+  EXPECT_NE(f.find("~1001~PO 9~~03/04/26~o"), std::string::npos) << f;
+  EXPECT_NE(f.find("\r\nBILL~BILL Cafe Library~Muhle  Road~5   Str.~Town\r\n"), std::string::npos) << f;
+  EXPECT_NE(f.find("\r\n~1~~ODO~Bronte Ann~Naove\r\n"), std::string::npos) << f;
+  char table[] = "\x80\x87\x8e\x99\x9a\xa4\xa5\xe1\x7f\x9b~";
+  com_plain_text(table, 11);
+  EXPECT_STREQ(table, "CcAOUnNs   ");
 }
 
 }  // namespace

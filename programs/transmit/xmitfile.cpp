@@ -14,6 +14,7 @@
 
 int16_t com_file_count = 0;
 int16_t com_skipped_count = 0;
+char com_customer[13] = "";
 
 namespace {
 
@@ -26,9 +27,8 @@ constexpr int H_STATUS = 373;
 constexpr int H_SENT = 374;
 
 char g_line[COM_TEXT_MAX];
-char g_customer[13];
 char g_dne[14];
-ListHeader g_header;  // the list file's own header, or the directory's copy
+ListHeader g_header;  // the list file's own header, made plain text
 ListHeader g_lstbuf;  // record buffer of the list file (header or entry)
 ListEntry g_entry;
 HandEntry g_hand;
@@ -53,11 +53,11 @@ void item_with_check(const char* item6, char out[8]) {
 }
 
 void strip_customer(const char* h) {
-  std::memset(g_customer, 0, sizeof g_customer);
+  std::memset(com_customer, 0, sizeof com_customer);
   int b = 0, e = 12;
   while (b < e && (h[512 + b] == ' ' || h[512 + b] == '\t' )) b++;
   while (e > b && (h[512 + e - 1] == ' ' || h[512 + e - 1] == '\t')) e--;
-  std::memcpy(g_customer, h + 512 + b, static_cast<size_t>(e - b));
+  std::memcpy(com_customer, h + 512 + b, static_cast<size_t>(e - b));
 }
 
 void write_header_lines(int16_t f, const char* h) {
@@ -66,7 +66,7 @@ void write_header_lines(int16_t f, const char* h) {
   const char* id = cat_catalog_id;
   std::snprintf(g_line, sizeof g_line,
                 "$$QOBCDROM~%s~%-2.2s/%-2.2s/%-2.2s~%s~%-4.4s~%-16.16s~%s~%02d/%02d/%02d~%-1.1s~%-1.1s",
-                "6.1 ", id + 2, id + 4, id, g_customer, h + 42, h + 416, g_dne, now.month, now.day,
+                "6.1 ", id + 2, id + 4, id, com_customer, h + 42, h + 416, g_dne, now.month, now.day,
                 now.year % 100, h + H_STATUS, h + 466);
   write_clean(f);
   std::snprintf(g_line, sizeof g_line,
@@ -221,7 +221,7 @@ int com_list_eligible(const char* h) {
 int16_t com_build_transmission_files() {
   remove_leftovers();
   com_skipped_count = 0;
-  std::memset(g_customer, 0, sizeof g_customer);
+  std::memset(com_customer, 0, sizeof com_customer);
   std::memset(g_dne, 0, sizeof g_dne);
   com_file_count = 0;
   lst_open_head_file();

@@ -9,6 +9,8 @@
 // lists it skipped because their list file is missing.
 extern int16_t com_file_count;
 extern int16_t com_skipped_count;
+// The customer number of the last list built, without surrounding blanks.
+extern char com_customer[13];
 
 // The run never builds more files than the three-digit extension can name.
 constexpr int COM_MAX_FILES = 999;

@@ -115,18 +115,6 @@ int32_t file_list_number(const char* name) {
   return lst_number_of(&probe);
 }
 
-// The directory record (open directory) that carries the list number,
-// tried first at the hint: another station may have compacted the
-// directory since the files were built. 0 when none does; the record is in
-// lst_header.
-int32_t find_record(int32_t list_number, int32_t hint) {
-  if (hint > 0 && Get(lst_head_file, hint) >= LST_HEADER_SIZE && lst_number_of(&lst_header) == list_number)
-    return hint;
-  for (int32_t r = 1; Get(lst_head_file, r) >= LST_HEADER_SIZE; r++)
-    if (lst_number_of(&lst_header) == list_number) return r;
-  return 0;
-}
-
 const char* plain(const char* name) { return name[0] == '*' ? name + 1 : name; }
 
 // Sends one transmission file and marks its list.
@@ -137,7 +125,7 @@ void send_one(int k, int32_t record) {
   int32_t number = file_list_number(name);
 
   lst_open_head_file();
-  int32_t found = number != 0 ? find_record(number, record) : 0;
+  int32_t found = number != 0 ? lst_find_record(number, record) : 0;
   if (found == 0) {
     // The list was deleted since its file was built: nothing to send it for.
     lst_close_head_file();
@@ -177,14 +165,15 @@ void send_one(int k, int32_t record) {
 // After a complete run no list keeps a copy or transmit mark.
 void clear_marks() {
   lst_open_head_file();
+  lst_lock_directory();
   for (int32_t r = 1; Get(lst_head_file, r) > LST_HEADER_SIZE - 1; r++) {
     char* b = bytes(&lst_header);
     if (b[H_COPY_MARK] == ' ' && b[H_XMIT_MARK] == ' ') continue;
     b[H_COPY_MARK] = ' ';
     b[H_XMIT_MARK] = ' ';
-    Put(lst_head_file, r);
+    lst_update_record(&lst_header, r, 0);
   }
-  lst_flush(lst_head_file);
+  lst_unlock_directory();
   lst_close_head_file();
 }
 
@@ -288,25 +277,30 @@ int com_mark_sent(int32_t record, int32_t list_number, const char reference[8]) 
     Fheader(lst, LST_HEADER_SIZE);
     have_file = Get(lst, 0) >= LST_HEADER_SIZE;
   }
+  // The directory record is found by the list number under the lock:
+  // another station may have compacted the directory since the build.
   lst_open_head_file();
-  int32_t r = find_record(list_number, record);
-  if (r == 0) {
-    lst_close_head_file();
-    if (lst != 0) Close(lst);
-    return 0;
+  lst_lock_directory();
+  int32_t r = lst_find_record(list_number, record);
+  if (r != 0) {
+    char copy_mark = lst_header.dir.copy_mark;
+    if (!have_file) h = lst_header;
+    char* b = bytes(&h);
+    b[H_XMIT_MARK] = ' ';
+    b[H_SENT] = 'x';
+    std::memcpy(b + H_REFERENCE, reference, 8);
+    h.dir.copy_mark = copy_mark;
+    // The list file first, then its directory record.
+    if (have_file) {
+      Put(lst, 0);
+      lst_flush(lst);
+    }
+    r = lst_update_record(&h, r, 0);
   }
-  if (!have_file) h = lst_header;
-  char* b = bytes(&h);
-  b[H_XMIT_MARK] = ' ';
-  b[H_SENT] = 'x';
-  std::memcpy(b + H_REFERENCE, reference, 8);
-  if (have_file) Put(lst, 0);
-  lst_header = h;
-  Put(lst_head_file, r);
-  lst_flush(lst_head_file);
+  lst_unlock_directory();
   lst_close_head_file();
   if (lst != 0) Close(lst);
-  return 1;
+  return r != 0;
 }
 
 int com_main(int argc, char** argv) {

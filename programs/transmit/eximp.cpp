@@ -260,10 +260,7 @@ int next_index(int index, int key) {
 // order defaults.
 void save_default_customer_block() {
   lst_open_head_file();
-  Get(lst_head_file, 0);
-  std::memcpy(bytes(&lst_header) + H_CUSTOMER, bytes(&g_edit) + H_CUSTOMER, CUSTOMER_BYTES);
-  Put(lst_head_file, 0);
-  lst_flush(lst_head_file);
+  lst_save_master_block(1, bytes(&g_edit) + H_CUSTOMER, CUSTOMER_BYTES);
   lst_close_head_file();
   lst_open_head_file();
 }
@@ -660,51 +657,13 @@ int xfr_check_import_disk() {
 
 namespace {
 
-// The next number for an imported list: after the last one given, never
-// one a directory record carries or whose list files exist. 0 when none.
-int32_t new_list_number() {
-  static unsigned char used[9000];
-  std::memset(used, 0, sizeof used);
-  int32_t last = lst_open_head_file();
-  int32_t count = Fheader(lst_head_file, LST_HEADER_SIZE);
-  for (int32_t r = 1; r <= count && Get(lst_head_file, r) >= LST_HEADER_SIZE; r++) {
-    int32_t n = lst_number_of(&lst_header);
-    if (n) used[n - LST_FIRST_NUMBER] = 1;
-  }
-  return lst_next_free_number(last, used);
-}
+// The diskette file being imported, for the line that names its number.
+char g_importing[CAT_PATH + 16];
+int32_t g_imported_number = 0;
 
-// Enters work files 2 and 3 as list `number`: NNNN.LST (and NNNN.ODO),
-// the directory record at the end, the last number in record 0.
-void enter_list(int32_t number, bool hands, ListHeader* header) {
-  char lst[CAT_PATH + 16], odo[CAT_PATH + 16];
-  list_name(lst, sizeof lst, number, "LST");
-  list_name(odo, sizeof odo, number, "ODO");
-  const char* work2 = plain(cat_paths.work[1]);
-  const char* work3 = plain(cat_paths.work[2]);
-  int16_t f = Open(work2, LST_ENTRY_SIZE, header);
-  Fheader(f, LST_HEADER_SIZE);
-  Get(f, 0);
-  char num[16];
-  std::snprintf(num, sizeof num, "%4.4li", static_cast<long>(number));
-  std::memcpy(header->dir.list_number, num, 4);
-  header->dir.imported = '*';
-  Put(f, 0);
-  Close(f);
-  Copy(work2, plain(lst));
-  Kill(work2);
-  lst_open_head_file();
-  int32_t count = Fheader(lst_head_file, LST_HEADER_SIZE);
-  lst_header = *header;
-  Put(lst_head_file, count + 1);
-  Get(lst_head_file, 0);
-  std::memcpy(lst_header.dir.list_number, num, 4);
-  Put(lst_head_file, 0);
-  lst_flush(lst_head_file);
-  lst_close_head_file();
-  if (hands) Copy(work3, plain(odo));
-  else Kill(plain(odo));
-  Kill(work3);
+void announce_import(int32_t number) {
+  g_imported_number = number;
+  vid_printf("importing %s as %4.4li.LST\n ", g_importing, static_cast<long>(number));
 }
 
 }  // namespace
@@ -762,16 +721,21 @@ int xfr_import() {
     }
     bool hands = hand_size >= LST_HAND_SIZE;
     if (hands) Copy(plain(oxx), plain(cat_paths.work[2]));
-    int32_t number = new_list_number();
-    if (number == 0) {
+    f = Open(cat_paths.work[1], LST_ENTRY_SIZE, &header);
+    Fheader(f, LST_HEADER_SIZE);
+    Get(f, 0);
+    header.dir.imported = '*';
+    Put(f, 0);
+    Close(f);
+    // Under the directory lock: the next number no record and no list file
+    // uses, the list files, the directory record and record 0.
+    std::snprintf(g_importing, sizeof g_importing, "%s", lxx);
+    if (lst_enter_list(cat_paths.work[1], hands ? cat_paths.work[2] : nullptr, 0, announce_import) == 0) {
       Kill(plain(cat_paths.work[1]));
       Kill(plain(cat_paths.work[2]));
-      err_notice("No list number is free -- %s was not imported", lxx);
       break;
     }
-    vid_printf("importing %s as %4.4li.LST\n ", lxx, static_cast<long>(number));
-    enter_list(number, hands, &header);
-    if (hands) vid_printf("importing %s as %4.4li.ODO\n ", oxx, static_cast<long>(number));
+    if (hands) vid_printf("importing %s as %4.4li.ODO\n ", oxx, static_cast<long>(g_imported_number));
     if (std::memcmp(header.dir.catalog_id, cat_catalog_id, 6) != 0)
       std::snprintf(other_catalog, sizeof other_catalog, "%.6s", header.dir.catalog_id);
     taken.push_back(old);

@@ -248,3 +248,26 @@ TEST_F(Comm, NoEligibleListLeavesThePortAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The librarian's road: F7 in the list manager's prepare mode, no
+// printing, QOBCOMM sends the marked prepared lists and the manager comes
+// back on the same list with them marked as transmitted.
+TEST_F(Comm, FromTheListManager) {
+  fs::copy_file(fs::path(QOB_BIN_DIR) / "QOBEDIT", qob_ / "FIXED" / "QOBEDIT",
+                fs::copy_options::overwrite_existing);
+  make_lists({TestList(1001).with_titles({{"B12C34", 2}}),
+              TestList(1002).with_titles({{"B12C35", 1}}).with_status('f').with_po("Q-2")});
+  EXPECT_EQ(call({}, "{F7}\"Y\"{ENTER}\"N\"{ENTER}{DUMP}", "QOBEDIT 5 3"), 99);
+  expect_received(1);
+  expect_received(2);
+  expect_marks(1, 1001, ' ', 'x', "   A1001");
+  expect_marks(2, 1002, ' ', 'x', "   A1002");
+  std::string all = screens();
+  EXPECT_NE(all.find("=== QOBCOMM"), std::string::npos);
+  EXPECT_NE(all.find("exec C:\\QOB\\FIXED\\QOBEDIT 5 AUTO 3 2"), std::string::npos) << all;
+  EXPECT_NE(all.find("=== QOBEDIT cursor=off dump"), std::string::npos) << all;
+}
+
+}  // namespace

@@ -245,3 +245,22 @@ TEST(EximpChecks, DiskNumbersAndFormatting) {
 }
 
 }  // namespace
+
+namespace {
+
+// F9 in the list manager's edit mode starts QOBEXIMP, which exports the
+// marked lists and hands back to the manager.
+TEST_F(Eximp, FromTheListManager) {
+  fs::copy_file(fs::path(QOB_BIN_DIR) / "QOBEDIT", qob_ / "FIXED" / "QOBEDIT",
+                fs::copy_options::overwrite_existing);
+  make_lists(three_lists());
+  EXPECT_EQ(run("QOBEDIT 4 3", "{F9}" + export_keys() + "{DUMP}", "QOB_DRIVE_A=" + disk_.string()), 99);
+  EXPECT_TRUE(fs::exists(on_disk(1001, "LXX")));
+  EXPECT_TRUE(fs::exists(on_disk(1002, "LXX")));
+  std::string all = screens();
+  EXPECT_NE(all.find("exec C:\\QOB\\FIXED\\QOBEXIMP 4 AUTO"), std::string::npos) << all;
+  EXPECT_NE(all.find("Export complete."), std::string::npos);
+  EXPECT_NE(all.find("exec C:\\QOB\\FIXED\\QOBEDIT 4 AUTO"), std::string::npos) << all;
+}
+
+}  // namespace

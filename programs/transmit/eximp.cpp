@@ -11,6 +11,8 @@
 #include "lib/screen/screen.h"
 #include "platform/dosfile.h"
 #include "platform/platform.h"
+#include "programs/order/ordframe.h"
+#include "programs/order/ordsteps.h"
 #include "services/startup.h"
 #include "titles/entries.h"
 
@@ -160,7 +162,7 @@ const char kPgDn[] = "BPPPPPPPPPPPPPPUUUUUU";
 
 ListHeader g_edit;
 
-bool blank(const char* field) { return static_cast<unsigned char>(field[0]) <= ' '; }
+bool blank(const char* field) { return ord_blank(field) != 0; }
 
 // A field of g_edit.
 char* at(int index) { return bytes(&g_edit) + kFields[index].offset; }
@@ -173,26 +175,15 @@ void show_field(int index) {
 
 // The empty-field mark of a later field of a city, state and ZIP triple.
 void show_empty_field(int index) {
-  if (!blank(at(index))) return;
   const Field& f = kFields[index];
-  vid_locate(f.row, f.col);
-  vid_printf("%c%c", VID_ATTR, role(VID_ROLE_OTHER_FIELDS));
-  for (int i = 0; i < f.width; i++) vid_printf("%c", 249);
+  ent_show_empty_field(at(index), f.row, f.col, f.width);
 }
 
-// Edits one fixed-width field of g_edit; returns the exit code.
+// Edits one fixed-width field of g_edit with the order header's field
+// routine; returns the exit code.
 int edit_field(int index) {
   const Field& f = kFields[index];
-  char* field = at(index);
-  int attr = vid_attribute(-1);
-  ent_preset("%-*.*s", f.width, f.width, field);
-  vid_attribute(role(VID_ROLE_CURRENT_FIELD));
-  ent_field(f.row, f.col, f.width, 0, f.options);
-  int key = ent_exit_code;
-  vid_attribute(attr);
-  if (key != EK_ESC) txt_set_fixed(field, ent_text, static_cast<int>(std::strlen(ent_text)), f.width);
-  show_field(index);
-  return key;
+  return ent_fixed_field(at(index), f.row, f.col, f.width, 0, f.options);
 }
 
 void draw_form() {
@@ -290,36 +281,6 @@ int finish_form(int* index) {
 // Field checks and formatting
 // ---------------------------------------------------------------------------
 
-void xfr_format_customer_number(char field[12]) {
-  if (std::memcmp(field, "UNKNOWN", 7) == 0) {
-    std::memcpy(field, "UNKNOWN     ", 12);
-    return;
-  }
-  char digits[10];
-  int n = 0;
-  for (int i = 0; i < 12 && n < 10; i++)
-    if (std::isdigit(static_cast<unsigned char>(field[i]))) digits[n++] = field[i];
-  char out[12];
-  std::memset(out, ' ', sizeof out);
-  int k = 0;
-  for (int i = 0; i < n; i++) {
-    if (i == 2 || i == 7) out[k++] = '-';
-    out[k++] = digits[i];
-  }
-  std::memcpy(field, out, 12);
-}
-
-void xfr_format_zip(char field[10]) {
-  for (int i = 0; i < 9; i++)
-    if (!std::isdigit(static_cast<unsigned char>(field[i]))) return;
-  if (field[9] != ' ') return;
-  char out[10];
-  std::memcpy(out, field, 5);
-  out[5] = '-';
-  std::memcpy(out + 6, field + 5, 4);
-  std::memcpy(field, out, 10);
-}
-
 int xfr_first_missing(const ListHeader* h) {
   const char* b = bytes(h);
   struct Rule {
@@ -382,12 +343,12 @@ int xfr_customer_screen() {
       key = edit_field(index);
       if (index == F_CUSTOMER) {
         if (key == EK_F6) std::memcpy(at(F_CUSTOMER), "UNKNOWN     ", 12);
-        xfr_format_customer_number(at(F_CUSTOMER));
+        ord_format_customer_number(at(F_CUSTOMER));
         show_field(F_CUSTOMER);
         if (key == EK_F6) key = EK_ENTER;
       }
       if (index == F_BILL_ZIP || index == F_SHIP_ZIP) {
-        xfr_format_zip(at(index));
+        ord_format_zip(at(index));
         show_field(index);
       }
       if (index == F_PHONE && (key == EK_ENTER || key == EK_EMPTY) && blank(at(F_PHONE))) {

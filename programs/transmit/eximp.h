@@ -35,11 +35,6 @@ int xfr_import();
 // size of its .OXX (-1 when there is none). 1 when it may be imported.
 int xfr_list_file_ok(const ListHeader* h, long size, long hand_size);
 
-// Formatting of the customer form's fields, in place: the customer number
-// as 99-99999-999 (or "UNKNOWN"), a nine-digit ZIP as 99999-9999.
-void xfr_format_customer_number(char field[12]);
-void xfr_format_zip(char field[10]);
-
 // A diskette file name counts when it is four digits, the first 1-9, then
 // '.'; returns its number, else 0.
 int32_t xfr_disk_number(const char* name);

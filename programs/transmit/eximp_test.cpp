@@ -217,31 +217,13 @@ TEST_F(Eximp, FullAndWriteProtectedDiskettes) {
   EXPECT_FALSE(fs::exists(on_disk(1001, "LXX")));
 }
 
-TEST(EximpChecks, DiskNumbersAndFormatting) {
+TEST(EximpChecks, DiskFileNames) {
   struct Name {
     const char* name;
     int32_t number;
   } names[] = {{"1003.LXX", 1003}, {"9999.LXX", 9999}, {"0123.LXX", 0}, {"ABCD.LXX", 0},
                {"12345.LXX", 0}, {"123.LXX", 0}};
   for (const Name& n : names) EXPECT_EQ(xfr_disk_number(n.name), n.number) << n.name;
-  struct Text {
-    const char* in;
-    const char* out;
-  } customers[] = {{"123456789012", "12-34567-890"}, {"12 345      ", "12-345      "},
-                   {"UNKNOWNXYZ  ", "UNKNOWN     "}},
-    zips[] = {{"123456789 ", "12345-6789"}, {"12345     ", "12345     "}, {"1234567890", "1234567890"}};
-  for (const Text& t : customers) {
-    char f[12];
-    std::memcpy(f, t.in, 12);
-    xfr_format_customer_number(f);
-    EXPECT_EQ(std::string(f, 12), t.out);
-  }
-  for (const Text& t : zips) {
-    char f[10];
-    std::memcpy(f, t.in, 10);
-    xfr_format_zip(f);
-    EXPECT_EQ(std::string(f, 10), t.out);
-  }
 }
 
 }  // namespace

@@ -223,3 +223,40 @@ TEST_F(XmitTest, FieldValuesArePlainText) {
 }
 
 }  // namespace
+
+#include "programs/transmit/comm.h"
+
+namespace {
+
+// Marking a list as sent finds its directory record by the list number
+// (another station may have compacted the directory since the build), sets
+// the marks in the list file and the record, and never makes a list file
+// that is missing.
+TEST_F(XmitTest, MarkingFindsTheListByNumber) {
+  ListHeader a = list("1001", '*', 'o', ' '), b = list("1003", '*', 'f', ' ');
+  b.dir.copy_mark = '*';
+  write_dir({a, b});
+  spit(dir + "/1003.LST", std::string(reinterpret_cast<const char*>(&b), sizeof b) + std::string(32, 'e'));
+  // List 1003 was record 3 when its file was built; it is record 2 now.
+  EXPECT_EQ(com_mark_sent(3, 1003, "   A1234"), 1);
+  std::string file = slurp(dir + "/1003.LST");
+  std::string head = slurp(dir + "/QOBHEAD.DAT");
+  ASSERT_EQ(head.size(), 3u * LST_HEADER_SIZE);
+  for (const char* h : {file.data(), head.data() + 2 * LST_HEADER_SIZE}) {
+    EXPECT_EQ(std::string(h + 42, 4), "1003");
+    EXPECT_EQ(h[372], ' ');
+    EXPECT_EQ(h[374], 'x');
+    EXPECT_EQ(std::string(h + 445, 8), "   A1234");
+  }
+  EXPECT_EQ(head[2 * LST_HEADER_SIZE + 371], '*');  // the copy mark is the record's
+  EXPECT_EQ(file.substr(LST_HEADER_SIZE), std::string(32, 'e'));
+  EXPECT_EQ(head[LST_HEADER_SIZE + 374], ' ');  // the other list is untouched
+  // Without its list file only the record is marked; a list that is gone
+  // is reported.
+  EXPECT_EQ(com_mark_sent(1, 1001, "      77"), 1);
+  EXPECT_FALSE(exists(dir + "/1001.LST"));
+  EXPECT_EQ(slurp(dir + "/QOBHEAD.DAT")[LST_HEADER_SIZE + 374], 'x');
+  EXPECT_EQ(com_mark_sent(1, 1002, "      78"), 0);
+}
+
+}  // namespace

@@ -150,8 +150,10 @@ int upload(int number) {
   std::snprintf(file, sizeof file, "recv.%03d", number);
   pid_t pid = fork();
   if (pid == 0) {
+    // Not rx's controlling terminal: the exit of a session leader hangs its
+    // terminal up, and the hang-up would drop what rx wrote last.
     setsid();
-    int fd = open(slave, O_RDWR);
+    int fd = open(slave, O_RDWR | O_NOCTTY);
     if (fd < 0 || chdir(g_out.c_str()) != 0) _exit(127);
     raw(fd);
     int err = open("rx.log", O_WRONLY | O_CREAT | O_APPEND, 0644);

@@ -646,9 +646,15 @@ int32_t lst_replace_list(int32_t list_number, const char* list_file, const char*
   return rec;
 }
 
-int lst_remove_record(int32_t list_number, int32_t hint) {
+int32_t lst_remove_record(int32_t list_number, int32_t hint) {
   lst_lock_directory();
-  int32_t rec = lst_find_record(list_number, hint);
+  int32_t rec = 0;
+  if (list_number != 0) {
+    rec = lst_find_record(list_number, hint);
+  } else if (hint >= 1 && hint <= fio_refresh_length(lst_head_file)) {
+    Get(lst_head_file, hint);
+    if (lst_number_of(&lst_header) == 0) rec = hint;
+  }
   if (rec == 0) {
     lst_unlock_directory();
     return 0;
@@ -658,16 +664,19 @@ int lst_remove_record(int32_t list_number, int32_t hint) {
   char* b = bytes(&lst_header);
   std::memcpy(b + PENDING_NUMBER_AT, b + LH_LIST_NUMBER, 4);
   std::memset(b + LH_LIST_NUMBER, '~', 4);
+  if (list_number == 0) std::memset(b + PENDING_NUMBER_AT, ' ', 4);
   Put(lst_head_file, rec);
   lst_flush(lst_head_file);
-  char name[CAT_PATH + 16];
-  list_file_name(name, sizeof name, list_number, "LST");
-  Kill(plain(name));
-  list_file_name(name, sizeof name, list_number, "ODO");
-  Kill(plain(name));
+  if (list_number != 0) {
+    char name[CAT_PATH + 16];
+    list_file_name(name, sizeof name, list_number, "LST");
+    Kill(plain(name));
+    list_file_name(name, sizeof name, list_number, "ODO");
+    Kill(plain(name));
+  }
   compact_directory(keep_live, nullptr);
   lst_unlock_directory();
-  return 1;
+  return rec;
 }
 
 // ---------------------------------------------------------------------------

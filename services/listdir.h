@@ -265,8 +265,10 @@ int32_t lst_replace_list(int32_t list_number, const char* list_file, const char*
 // record is marked deleted ("~~~~", its number kept at byte 505 until the
 // record is gone), NNNN.LST and NNNN.ODO are deleted, and the directory is
 // compacted in place (records whose list number begins with '~' or a later
-// character go). Returns 1, or 0 when no record holds that list.
-int lst_remove_record(int32_t list_number, int32_t hint);
+// character go). list_number 0 removes record `hint` itself (a record
+// whose list number is damaged names no files). Returns the record number
+// the list had, or 0 when no record holds that list.
+int32_t lst_remove_record(int32_t list_number, int32_t hint);
 
 // Finishes at start-up what a crash or a kill interrupted, so that the
 // directory and the list files agree (the list manager calls it after

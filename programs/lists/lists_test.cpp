@@ -92,6 +92,9 @@ class Lists : public SampleInstallTest {
   }
   // The directory with these lists, numbered from 1001, and their files.
   void make_lists(const std::vector<TestList>& lists) {
+    // No file of an earlier case stays behind (the list manager would take
+    // it back into the directory).
+    for (const auto& e : fs::directory_iterator(qob_ / "LISTS")) fs::remove(e.path());
     ListHeader master;
     lst_init_header(&master);
     char num[16];
@@ -147,6 +150,17 @@ class Lists : public SampleInstallTest {
       if (!hands.empty()) spit(list_file(1001 + static_cast<int>(i), "ODO"), bytes_of(hands.data(), hands.size()));
     }
     spit(qob_ / "FILES" / "QOBHEAD.DAT", dir);
+  }
+
+  // Sets the transmitted mark of record r (list 1000 + r) in the directory
+  // and in its list file, as the transmission program does.
+  void mark_transmitted(int r) {
+    std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+    b[r * sizeof(ListHeader) + 374] = 'x';
+    spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+    b = slurp(list_file(1000 + r, "LST"));
+    b[374] = 'x';
+    spit(list_file(1000 + r, "LST"), b);
   }
 
   fs::path list_file(int number, const char* ext) const {
@@ -295,12 +309,8 @@ TEST_F(Lists, TransmitMarksOnlyForPreparedBookLists) {
   lists.push_back({"AV LIST", {}, {}, {"FILM"}, '4', 'o', ' ', ""});
   lists.push_back({"SENT", {{1, 1}}, {}, {}, '1', 'f', ' ', ""});
   make_lists(lists);
-  // Record 5 is sent; mark it transmitted in the file.
-  {
-    std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
-    b[5 * sizeof(ListHeader) + 374] = 'x';
-    spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
-  }
+  // Record 5 is sent; mark it transmitted in the directory and the list.
+  mark_transmitted(5);
   run("QOBEDIT 5 3",
       "{F5}{DUMP}{ENTER}{UP}{F5}{DUMP}{ENTER}{HOME}{F5}{DUMP}{ENTER}{DOWN}{F5}{DUMP}{UP}{F5}{DUMP}{S-F5}{DUMP}{ESC}");
   std::string all = slurp(root_ / "screen.txt");
@@ -663,6 +673,9 @@ TEST_F(Lists, DamagedListNumberMakesNoPath) {
   std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
   std::memcpy(&b[2 * sizeof(ListHeader) + 42], "..\\1", 4);
   spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+  // The record's list file is elsewhere (else the manager would take it
+  // back into the directory as a list of its own).
+  fs::rename(list_file(1002, "LST"), root_ / "1002.LST");
   run("QOBEDIT 4 3", "{UP}{F8}{DUMP}{ENTER}{ENTER}{DUMP}{ENTER}{F3}\"Y\"{ENTER}{ESC}");
   std::string all = slurp(root_ / "screen.txt");
   EXPECT_NE(all.find("file C:\\QOB\\LISTS\\????.LST not found"), std::string::npos) << all;
@@ -671,7 +684,8 @@ TEST_F(Lists, DamagedListNumberMakesNoPath) {
   ASSERT_EQ(dir.size(), 3u);
   EXPECT_EQ(text(dir[1].dir.list_number, 4), "1001");
   EXPECT_EQ(text(dir[2].dir.list_number, 4), "1003");
-  EXPECT_TRUE(fs::exists(list_file(1002, "LST")));  // not named by the record any more
+  EXPECT_TRUE(fs::exists(list_file(1001, "LST")));  // no other list's file touched
+  EXPECT_TRUE(fs::exists(list_file(1003, "LST")));
 }
 
 }  // namespace
@@ -701,8 +715,8 @@ TEST_F(Lists, TransmitGateNotes) {
     make_lists(lists);
     std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
     for (int r : c.marked) b[r * sizeof(ListHeader) + 372] = '*';
-    if (c.sent3) b[3 * sizeof(ListHeader) + 374] = 'x';
     spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+    if (c.sent3) mark_transmitted(3);
     fs::remove(root_ / "log.txt");
     run("QOBEDIT 5 3", "{F7}{DUMP}\"Y\"{ENTER}\"N\"{ENTER}{ESC}");
     std::string all = slurp(root_ / "screen.txt");

@@ -34,7 +34,7 @@ void read_settings() {
 
 namespace pdos {
 
-void fault_point(const char* op, const std::string& path) {
+void fault_point(const char* op, const std::string& path, bool counted) {
   if (!g_read) read_settings();
   if (g_left == 0 && g_trace == nullptr) return;
   if (g_trace != nullptr) {
@@ -52,7 +52,7 @@ void fault_point(const char* op, const std::string& path) {
       close(fd);
     }
   }
-  if (g_left == 0) return;
+  if (g_left == 0 || !counted) return;
   if (--g_left == 0) {
     unsetenv("QOB_CRASH_AT");
     kill(getpid(), SIGKILL);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <vector>
 
 #include "lib/files/files.h"
@@ -767,8 +768,9 @@ int lst_repair_directory() {
   }
 
   // List files without a record: the list is entered again when its header
-  // is whole.
+  // is whole; the others are reported once the lock is released.
   static ListHeader buf;
+  std::vector<std::string> damaged;
   for (int32_t n : numbers_in_lists_dir("LST")) {
     if (scan.live[n - LST_FIRST_NUMBER]) continue;
     list_file_name(name, sizeof name, n, "LST");
@@ -787,7 +789,7 @@ int lst_repair_directory() {
       Close(lf);
     }
     if (!whole) {
-      err_notice("list file %s is damaged -- not in the list directory", plain(name));
+      damaged.push_back(plain(name));
       continue;
     }
     append_record(&buf, 0);
@@ -830,5 +832,7 @@ int lst_repair_directory() {
     repairs++;
   }
   lst_unlock_directory();
+  for (const std::string& file : damaged)
+    err_notice("list file %s is damaged -- not in the list directory", file.c_str());
   return repairs;
 }

@@ -251,10 +251,12 @@ long plat_write(int h, const void* buf, size_t n) {
     if (pos >= 0 && region_locked(h, F_WRLCK, pos, static_cast<int64_t>(n))) return -EAGAIN;
   }
   if (hi->regular) pdos::fault_point("write", hi->host);
+  size_t room = hi->regular ? pdos::disk_room(h, n) : n;
   size_t done = 0;
   const char* p = static_cast<const char*>(buf);
   while (done < n) {
-    ssize_t r = write(h, p + done, n - done);
+    if (done >= room) return -ENOSPC;
+    ssize_t r = write(h, p + done, room - done);
     if (r > 0) {
       done += static_cast<size_t>(r);
       continue;

@@ -296,3 +296,6 @@ void plat_test_release_lock();
 // inherits. QOB_CRASH_TRACE=file appends one line per such operation
 // ("PROGRAM OPERATION PATH"), so a test can count them and see where
 // each falls; flushes to the medium are traced as "sync" without counting.
+// QOB_DISK_FREE=bytes makes the disk full once the files written have
+// grown by that many bytes (a write then stops short with "disk full");
+// the rest goes on across Chain too.

@@ -70,6 +70,10 @@ namespace pdos {
 // is not counted (a flush) only goes into the trace.
 void fault_point(const char* op, const std::string& path, bool counted = true);
 
+// How many of n bytes about to be written at the handle's position fit on
+// the disk (all of them unless QOB_DISK_FREE is set).
+size_t disk_room(int fd, size_t n);
+
 // --- scratch directory (dosfile.cpp) ----------------------------------------
 // True when a host file path lies directly in the scratch directory.
 bool in_scratch_dir(const std::string& host_path);

@@ -277,8 +277,9 @@ int32_t lst_remove_record(int32_t list_number, int32_t hint);
 //   deleted (current, files, lists and work directories);
 // - an edit save that passed its commit mark is completed, staged files of
 //   one that did not are deleted;
-// - a delete is finished (its files deleted, its record dropped), and a
-//   record left twice by an interrupted compaction is dropped once;
+// - a delete is finished (its files deleted, its record dropped), a
+//   record left twice by an interrupted compaction is dropped once, and a
+//   record cut short at the end of the file is dropped;
 // - a list file that no record names is entered when its header is whole
 //   (under the number of its name); one whose header is not whole is
 //   reported with a notice and left alone; a hand-entry file without list

@@ -379,6 +379,66 @@ TEST_F(Lists, DeleteCompactsTheDirectoryAndRemovesTheFiles) {
   EXPECT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBMENU 4 3").size(), 1u);
 }
 
+// After a delete the rows move by the fewest lines: the rows above the
+// highlight keep their lists and a row at the bottom may stay empty; the
+// page is not refilled as at start-up.
+TEST_F(Lists, DeleteRedrawsByTheDeleteStep) {
+  std::vector<TestList> twenty;
+  for (int i = 1; i <= 20; i++) twenty.push_back({"LIST " + std::to_string(i), {{1, 1}}, {}, {}, '1', ' ', ' ', ""});
+  struct Case {
+    const char* keys;
+    int row;            // highlighted row afterwards
+    const char* shown;  // its list
+    const char* top;    // list on row 2
+    bool bottom_blank;  // row 16 empty
+  } cases[] = {
+      // Enough lists follow: the rows below move up, row 16 stays empty.
+      {"{UP}{UP}{UP}{UP}{UP}{F3}\"Y\"{ENTER}", 11, "1016", "1006", true},
+      // The last list: the highlight moves up to the list before it.
+      {"{F3}\"Y\"{ENTER}", 15, "1019", "1006", true},
+      // Then the last again, with the bottom row empty: the rows above move
+      // down, the highlight stays on its row with the list before.
+      {"{F3}\"Y\"{ENTER}{F3}\"Y\"{ENTER}", 15, "1018", "1005", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    make_lists(twenty);
+    run("QOBEDIT 4 3", std::string(c.keys) + "{DUMP}{ESC}");
+    auto d = dumps_with("QOBEDIT cursor=off dump");
+    ASSERT_EQ(d.size(), 1u) << slurp(root_ / "screen.txt");
+    EXPECT_EQ(highlighted(*d[0]), c.row);
+    EXPECT_EQ(d[0]->wrow(c.row).substr(3, 4), c.shown);
+    EXPECT_EQ(d[0]->wrow(2).substr(3, 4), c.top);
+    EXPECT_EQ(d[0]->wrow(16).substr(0, 10) == std::string(10, ' '), c.bottom_blank);
+  }
+}
+
+// ESC returns to the main menu at the item the manager was started for.
+TEST_F(Lists, EscReturnsToTheMenuItemItCameFrom) {
+  make_lists(three_lists());
+  for (const char* args : {"6 2", "4 3", "5 3"}) {
+    run(std::string("QOBEDIT ") + args, "{ESC}");
+    EXPECT_EQ(dumps_with(std::string("exec C:\\QOB\\FIXED\\QOBMENU ") + args).size(), 1u)
+        << args << slurp(root_ / "screen.txt");
+  }
+}
+
+// A damaged list whose title number lies beyond the catalog still opens:
+// the entry shows as not in the catalog.
+TEST_F(Lists, TitleNumberBeyondTheCatalogIsNotInIt) {
+  make_lists(three_lists());
+  std::string b = slurp(list_file(1001, "LST"));
+  int32_t beyond = 20000000;
+  std::memcpy(&b[4096], &beyond, 4);
+  spit(list_file(1001, "LST"), b);
+  int rc = run("QOBEDIBC 4 AUTO 2 1", "{ENTER}{DUMP}{F1}{DUMP}{ENTER}{ESC}");
+  EXPECT_EQ(rc, 99);
+  std::string all = slurp(root_ / "screen.txt");
+  EXPECT_NE(all.find("----- not in current catalog -----"), std::string::npos) << all;
+  EXPECT_NE(all.find("not in current catalog -- no card to display"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Invalid record number"), std::string::npos) << all;
+}
+
 // F8: name and notes go into the list file and the directory record.
 TEST_F(Lists, NameAndNotesWrittenToBothCopies) {
   std::vector<TestList> lists = three_lists();

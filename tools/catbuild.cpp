@@ -22,6 +22,8 @@
 
 #include "services/bookcat.h"
 #include "services/codetab.h"
+#include "tools/catbuild_order.h"
+#include "tools/catbuild_sets.h"
 
 #ifndef QOB_SAMPLE_TITLES
 #define QOB_SAMPLE_TITLES "tools/sample-titles.txt"
@@ -120,88 +122,6 @@ const char kStopText[] =
 std::string table_text() {
   std::string t;
   for (const char* line : kTableLines) {
-    t += line;
-    t += "\r\n";
-  }
-  return t;
-}
-
-// The order text table: the vendor's address lines, then a short and a long
-// section per group of order choices ("-X- " prefix: X is the row letter).
-const char* const kOrderLines[] = {
-    "$$$$$$$ vendor address",
-    ".Varnock Library Resources",
-    ".1200 Orchard Parkway",
-    ".Millbrook, OH 45100",
-    ".Phone 1-800-555-0142   Fax 1-800-555-0143",
-    "",
-    "$$$$$$$ book process specifications (short)",
-    "-A- Inside front cover",
-    "-A- Inside back cover",
-    "-A- Front flyleaf",
-    "-A- Back flyleaf",
-    "-B- Personalized pockets",
-    "-C- Next number on file",
-    "-C- Starting with _",
-    "-C- No accession numbers",
-    "-D- Borrower's card typed",
-    "-D- Borrower's card blank",
-    "-E- Alphabetized by title",
-    "-E- Alphabetized by author",
-    "-E- Other alphabetization",
-    "-F- Theft detection strip in spine",
-    "-F- Theft detection strip under pocket",
-    "-F- Theft detection strip, every _ pages",
-    "",
-    "$$$$$$$ book process specifications (long)",
-    "-A- Place the pocket or date due slip inside the front cover",
-    "-A- Place the pocket or date due slip inside the back cover",
-    "-C- Use the next accession number on my file",
-    "-C- Start with accession number _",
-    "-E- Alphabetize the catalog cards by title\\for each title ordered",
-    "",
-    "$$$$$$$ book call number specifications (short)",
-    "-A- Fiction: FIC + author (3 letters)",
-    "-A- Fiction: F + author (3 letters)",
-    "-A- Fiction: author only (3 letters)",
-    "-B- Easy books: E + author (3 letters)",
-    "-B- Easy books: EZ + author (3 letters)",
-    "-C- Biography: B + subject (3 letters)",
-    "-C- Biography: 921 + subject (3 letters)",
-    "-D- Nonfiction: Dewey number (full)",
-    "-D- Nonfiction: Dewey number (3 decimals)",
-    "-E- Reference: REF above the call number",
-    "-E- Reference: R above the call number",
-    "",
-    "$$$$$$$ book electronic specifications (short)",
-    "-A- IBM compatible",
-    "-A- Apple Macintosh",
-    "-B- 3.5 inch diskette",
-    "-B- 5.25 inch diskette",
-    "-B- CD-ROM",
-    "-C- Alexandria Library System",
-    "-C- Other: _ version _",
-    "-D- USMARC",
-    "-D- MicroLIF",
-    "-F- Next number on file",
-    "-F- Starting with _",
-    "-F- Set aside _ thru _",
-    "-G- Codabar",
-    "-G- Code 39",
-    "-G- Code 128",
-    "-G- Other: _",
-    "",
-    "$$$$$$$ audiovisual call number specifications (short)",
-    "-A- Videocassettes: VIDEO + title (3 letters)",
-    "-A- Videocassettes: Dewey number (full)",
-    "-B- Audiocassettes: AUDIO + title (3 letters)",
-    "-B- Audiocassettes: Dewey number (full)",
-    "",
-};
-
-std::string order_text() {
-  std::string t;
-  for (const char* line : kOrderLines) {
     t += line;
     t += "\r\n";
   }
@@ -880,6 +800,9 @@ void build(std::vector<Title> titles, const std::filesystem::path& dir, bool old
   write_file(dir / "QOBSTOP.DAT", kStopText);
   write_file(dir / "QOBORDER.DAT", order_text());
   write_file(dir / "QOBVER.DAT", fixed(date, 18) + "\r\n");
+  std::vector<SetTitle> set_titles;
+  for (const Title& t : titles) set_titles.push_back({t.item, t.series, t.subjects, t.price, t.cdrom});
+  write_set_files(dir, set_titles);
   std::printf("%zu titles (%zu CD-ROM), %zu key words, %zu postings written to %s\n", titles.size(),
               cdrom_file.size() / 4, keyword_ix.size(), ptr_file.size() / 5, dir.string().c_str());
 }

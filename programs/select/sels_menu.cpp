@@ -1,6 +1,20 @@
 #include "programs/select/sels_menu.h"
 
 #include "lib/screen/screen.h"
+#include "platform/platform.h"
+#include "services/listdir.h"
+
+void sel_start_screen(const char* title) {
+  vid_current_window();
+  vid_attribute(7);
+  vid_clear_window();
+  vid_printf_at(0, 0, "%c%c%c %s", VID_ATTR, vid_role[VID_ROLE_FIELD_NAMES], VID_CLEAR_EOL, title);
+  PlatDateTime now;
+  plat_now(&now);
+  vid_printf_at(0, 71, "%c%c%02d/%02d/%02d", VID_ATTR, 7, now.month, now.day, now.year % 100);
+  lst_open_head_file();
+  lst_close_head_file();
+}
 
 std::string sel_key_text(const char* name) {
   std::string s;

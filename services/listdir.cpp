@@ -565,10 +565,12 @@ int32_t lst_enter_list(const char* list_file, const char* hand_file, int options
   undo_file(odo_name);
   undo_file(lst_name);
   if (hand_file != nullptr && lst_file_size(plain(hand_file)) >= LST_HAND_SIZE)
-    Copy(hand_file, odo_name);
+    Copy(hand_file, plain(odo_name));
   else
     Kill(plain(odo_name));
-  Copy(list_file, lst_name);
+  // Plain names even in a shared lists directory: a new file strands no
+  // other station's handle, and written aside it appears whole or not at all.
+  Copy(list_file, plain(lst_name));
   int32_t rec = append_record(&list_buf, last);
   undo_done();
   lst_unlock_directory();
@@ -659,9 +661,9 @@ int32_t lst_replace_list(int32_t list_number, const char* list_file, const char*
   int with_hands = hand_file != nullptr && lst_file_size(plain(hand_file)) >= LST_HAND_SIZE;
   undo_file(ls_stage);
   undo_file(od_stage);
-  Copy(list_file, ls_stage);
+  Copy(list_file, plain(ls_stage));
   if (with_hands)
-    Copy(hand_file, od_stage);
+    Copy(hand_file, plain(od_stage));
   else
     Kill(plain(od_stage));
   // The commit mark: from here on the new list is the list.

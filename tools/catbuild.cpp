@@ -3,8 +3,8 @@
 // file (tools/sample-titles.txt) or as a large generated catalog for
 // benchmarks. Same input, same bytes: nothing depends on the clock.
 //
-//   qob-catbuild [--source FILE] [--old-layout] [--synthetic N]
-//                [--date MM/DD/YY] OUTDIR
+//   qob-catbuild [--source FILE] [--av-source FILE] [--old-layout]
+//                [--synthetic N] [--date MM/DD/YY] OUTDIR
 //
 // A host tool: it writes with the standard library, not through the
 // system's file layer.
@@ -24,9 +24,14 @@
 #include "services/codetab.h"
 #include "tools/catbuild_order.h"
 #include "tools/catbuild_sets.h"
+#include "tools/catbuild_av.h"
+#include "tools/catbuild_text.h"
 
 #ifndef QOB_SAMPLE_TITLES
 #define QOB_SAMPLE_TITLES "tools/sample-titles.txt"
+#endif
+#ifndef QOB_SAMPLE_AV_TITLES
+#define QOB_SAMPLE_AV_TITLES "tools/sample-av-titles.txt"
 #endif
 
 namespace {
@@ -50,12 +55,6 @@ const char* const kTableLines[] = {
     "IN  INTER  Intermediate grades",
     "YA  YADLT  Young adult",
     "AD  ADULT  Adult",
-    "$$$$$$$ Audiovisual interest levels",
-    "PR  PRIM  Primary",
-    "EL  ELEM  Elementary",
-    "IN  INTR  Intermediate",
-    "YA  YNAD  Young adult",
-    "AD  ADLT  Adult",
     "$$$$$$$ Binding",
     "LM  LIB  Library binding",
     "T   TRD  Trade hardcover",
@@ -65,12 +64,6 @@ const char* const kTableLines[] = {
     "S   CDR  CD-ROM school edition",
     "K   CDR  CD-ROM lab pack",
     "N   CDR  CD-ROM network version",
-    "$$$$$$$ Audiovisual formats",
-    "V  VHS  Videocassette (VHS)",
-    "A  AUD  Audiocassette",
-    "K  KIT  Book/cassette kit",
-    "F  FLM  Filmstrip",
-    "L  LSD  Laser disc",
     "$$$$$$$ Platforms",
     "-MAC-MD-MW-MDW-MW95W-       MAC  Macintosh",
     "-DOS-MD-DW-MDW-             DOS  DOS (IBM or compatible)",
@@ -92,10 +85,6 @@ const char* const kTableLines[] = {
     "N  NSW  New Software Watch",
     "P  PCE  PC Educator",
     "R  RLT  Resource Library Technology",
-    "$$$$$$$ Audiovisual review sources",
-    "V  VIDLIB  Video Librarian's Guide",
-    "M  MEDIAR  Media Review Digest",
-    "S  SCHAUD  School Audio-Visual News",
     "$$$$$$$ Book languages",
     "E  English",
     "S  Spanish",
@@ -104,13 +93,6 @@ const char* const kTableLines[] = {
     "B  Spanish/English",
     "V  Vietnamese",
     "C  Chinese",
-    "$$$$$$$ Audiovisual languages",
-    "E  English",
-    "S  Spanish",
-    "B  Bilingual",
-    "$$$$$$$ Audiovisual catalog",
-    "Audiovisual titles: videocassettes, audiocassettes and kits",
-    "Prices include public performance rights where noted",
 };
 
 const char kStopText[] =
@@ -125,7 +107,7 @@ std::string table_text() {
     t += line;
     t += "\r\n";
   }
-  return t;
+  return t + catbuild_av_table_text();
 }
 
 // ---------------------------------------------------------------------------
@@ -171,34 +153,10 @@ struct Title {
   int32_t kit_offset = 0, author_place = 0, dewey_place = 0, pub_place = 0;
 };
 
-[[noreturn]] void fail(const std::string& msg) {
-  std::fprintf(stderr, "qob-catbuild: %s\n", msg.c_str());
-  std::exit(2);
-}
-
-std::string trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string part;
-  std::istringstream in(s);
-  while (std::getline(in, part, sep)) {
-    part = trim(part);
-    if (!part.empty()) out.push_back(part);
-  }
-  return out;
-}
+using catbuild::fail;
+using catbuild::split;
+using catbuild::trim;
+using catbuild::upper;
 
 int32_t parse_price(const std::string& v, const std::string& where) {
   char* end = nullptr;
@@ -347,15 +305,7 @@ std::vector<Title> read_source(const std::string& path) {
 // A generated catalog of any size (benchmarks)
 // ---------------------------------------------------------------------------
 
-struct Lcg {
-  uint64_t s;
-  uint32_t next() {
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(s >> 33);
-  }
-  template <class T, size_t N>
-  const T& pick(const T (&a)[N]) { return a[next() % N]; }
-};
+using catbuild::Lcg;
 
 std::vector<Title> synthetic(long n) {
   static const char* const kAdj[] = {"Silver", "Hidden", "Last", "Secret", "Golden", "Wild", "Forgotten",
@@ -809,19 +759,21 @@ void build(std::vector<Title> titles, const std::filesystem::path& dir, bool old
 
 void usage() {
   std::fprintf(stderr,
-               "usage: qob-catbuild [--source FILE] [--old-layout] [--synthetic N] [--date MM/DD/YY] OUTDIR\n");
+               "usage: qob-catbuild [--source FILE] [--av-source FILE] [--old-layout] [--synthetic N] [--date MM/DD/YY] "
+               "OUTDIR\n");
   std::exit(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string source = QOB_SAMPLE_TITLES, date = "09/01/96", out;
+  std::string source = QOB_SAMPLE_TITLES, av_source = QOB_SAMPLE_AV_TITLES, date = "09/01/96", out;
   bool old_layout = false;
   long synthetic_count = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--source" && i + 1 < argc) source = argv[++i];
+    else if (a == "--av-source" && i + 1 < argc) av_source = argv[++i];
     else if (a == "--old-layout") old_layout = true;
     else if (a == "--synthetic" && i + 1 < argc) synthetic_count = std::atol(argv[++i]);
     else if (a == "--date" && i + 1 < argc) date = argv[++i];
@@ -837,5 +789,6 @@ int main(int argc, char** argv) {
   if (synthetic_count > 0)
     for (Title& t : titles) finish_title(t, "generated title");
   build(std::move(titles), out, old_layout, date);
+  catbuild_av(out, av_source, synthetic_count);
   return 0;
 }

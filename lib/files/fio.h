@@ -93,6 +93,10 @@ template <class T>
 int16_t Open_read(const char* name, int16_t mode, T* buffer) {
   return Open_read(name, mode, static_cast<void*>(buffer), sizeof(T));
 }
+template <class T, size_t N>
+int16_t Open_read(const char* name, int16_t mode, T (&buffer)[N]) {
+  return Open_read(name, mode, static_cast<void*>(buffer), sizeof buffer);
+}
 
 // Closes file n (1..32) or, for n < 0, all files (returns 32). Output and
 // append files get their end mark; an empty regular file is deleted.

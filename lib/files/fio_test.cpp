@@ -302,3 +302,26 @@ TEST_F(FioOpen, EscapeAtTheLockDialogEndsTheProgram) {
 }
 
 }  // namespace
+
+TEST_F(FioOpen, ReadOnlyOpenNeverCreatesOrWrites) {
+  spit("AVIX.IDX", string(42, 'k'));
+  char rec[21];
+  int16_t r = Open_read("AVIX.IDX", 21, rec);
+  EXPECT_EQ(Get(r, 2), 21);
+  EXPECT_EQ(string(rec, 21), string(21, 'k'));
+  EXPECT_EQ(fails([&] { Put(r, 1); }), "File is write-protected");
+  int16_t b = Open_read("*AVIX.IDX", FIO_BINARY);
+  char buf[4];
+  EXPECT_EQ(Read(b, 40, 4, buf), 2);
+  EXPECT_EQ(fails([&] { Write(b, 0, 1, "w"); }), "File is write-protected");
+  Close(-1);
+  EXPECT_EQ(slurp("AVIX.IDX"), string(42, 'k'));
+  EXPECT_EQ(fails([&] { Open_read("AVAN.DAT", FIO_BINARY); }), "File not found");
+  EXPECT_EQ(fio_test_dialogs.back().operation, "Open");
+  EXPECT_FALSE(exists("AVAN.DAT"));
+  // A failed read-only open leaves later opens as they were.
+  int16_t w = Open("NEW.DAT", 21, rec);
+  EXPECT_EQ(Put(w, 1), 21);
+  Close(w);
+  EXPECT_EQ(slurp("NEW.DAT").size(), 21u);
+}

@@ -148,7 +148,6 @@ void draw_row(int row, int32_t rec) {
       break;
     }
   }
-  draw_mark(row);
 }
 
 void draw_page() {

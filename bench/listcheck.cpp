@@ -145,10 +145,10 @@ int main(int argc, char** argv) {
     if (!seen.count(number)) orphans++;
     if (lst.size() < 4096) continue;
     std::vector<ListEntry> entries((lst.size() - 4096) / sizeof(ListEntry));
-    std::memcpy(entries.data(), lst.data() + 4096, entries.size() * sizeof(ListEntry));
+    if (!entries.empty()) std::memcpy(entries.data(), lst.data() + 4096, entries.size() * sizeof(ListEntry));
     std::string odo = slurp(qob / "LISTS" / (number + ".ODO"));
     std::vector<HandEntry> hands(odo.size() / sizeof(HandEntry));
-    std::memcpy(hands.data(), odo.data(), hands.size() * sizeof(HandEntry));
+    if (!hands.empty()) std::memcpy(hands.data(), odo.data(), hands.size() * sizeof(HandEntry));
     ListHeader h;
     std::memcpy(&h, lst.data(), sizeof h);
     ttl_write_totals(&h, ttl_totals_of(entries.data(), static_cast<int32_t>(entries.size()), hands.data(),

@@ -188,14 +188,18 @@ class Durability : public SampleInstallTest {
         continue;
       }
       std::string head = it->second.first.substr(0, 4096);
+      if (head.size() < 4096) {
+        ADD_FAILURE() << "list file " << number << " shorter than its header";
+        continue;
+      }
       for (size_t mark : {371u, 372u}) head[mark] = rec[mark];
       EXPECT_TRUE(head == rec) << "record of list " << number << " is not its file's header";
       // Totals from the entries and hand entries.
       const std::string& lst = it->second.first;
       std::vector<ListEntry> entries((lst.size() - 4096) / sizeof(ListEntry));
-      std::memcpy(entries.data(), lst.data() + 4096, entries.size() * sizeof(ListEntry));
+      if (!entries.empty()) std::memcpy(entries.data(), lst.data() + 4096, entries.size() * sizeof(ListEntry));
       std::vector<HandEntry> hands(it->second.second.size() / sizeof(HandEntry));
-      std::memcpy(hands.data(), it->second.second.data(), hands.size() * sizeof(HandEntry));
+      if (!hands.empty()) std::memcpy(hands.data(), it->second.second.data(), hands.size() * sizeof(HandEntry));
       ListHeader counted;
       std::memcpy(&counted, lst.data(), sizeof counted);
       ttl_write_totals(&counted, ttl_totals_of(entries.data(), static_cast<int32_t>(entries.size()), hands.data(),

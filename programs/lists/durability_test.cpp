@@ -248,7 +248,7 @@ class Durability : public SampleInstallTest {
   int walk(const std::string& program, const std::string& keys, const ListFiles& old) {
     std::vector<std::string> ops = trace_of(program, keys);
     ListFiles saved = lists_on_disk();
-    if (std::getenv("QOB_SHOW_TRACE")) {
+    if (std::getenv("QOB_SHOW_TRACE")) {  // to see what a scenario does: its operations and lists
       for (const std::string& op : ops) std::printf("  %s\n", op.c_str());
       for (const auto& [n, f] : saved) {
         auto it = old.find(n);

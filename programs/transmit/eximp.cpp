@@ -37,6 +37,12 @@ const char* plain(const char* name) { return name[0] == '*' ? name + 1 : name; }
 
 int role(int r) { return vid_role[r]; }
 
+// Closes every window, putting back the screen under each.
+void close_all_windows() {
+  while (vid_close_window() != 0) {
+  }
+}
+
 // A one-character answer at the cursor, preset; returns the exit code and
 // leaves the upper-cased answer in *answer.
 int ask_char(char preset, const char* options, char* answer) {
@@ -526,7 +532,7 @@ int xfr_check_export_disk() {
 }
 
 void xfr_export() {
-  vid_drop_all_windows();
+  close_all_windows();
   if (xfr_customer_screen() == EXIT_CANCEL) return;
   int attr = role(VID_ROLE_MSG_BACKGROUND);
   vid_open_window(16, 23, 1, 78, attr);
@@ -630,7 +636,7 @@ void announce_import(int32_t number) {
 }  // namespace
 
 int xfr_import() {
-  vid_drop_all_windows();
+  close_all_windows();
   int attr = role(VID_ROLE_OTHER_FIELDS);
   vid_open_window(2, 23, 1, 78, attr);
   vid_locate(1, 1);
@@ -661,7 +667,8 @@ int xfr_import() {
   char other_catalog[7] = "";
   std::vector<std::string> taken;
   ListHeader header;
-  vid_locate(5, 0);
+  // Each line ends with "\n ", so the first one starts in the same column.
+  vid_locate(5, 1);
   for (const std::string& old : numbers) {
     char lxx[CAT_PATH + 16], oxx[CAT_PATH + 16];
     disk_name(lxx, sizeof lxx, old.c_str(), "LXX");

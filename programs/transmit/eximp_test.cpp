@@ -169,7 +169,8 @@ TEST_F(Eximp, ImportIntoASecondInstallation) {
 }
 
 // A damaged diskette file is named and left out (and left on the
-// diskette); the good one is taken and erased.
+// diskette); the good ones are taken and erased, and a good one of an older
+// catalog hands the installation to list conversion afterwards.
 TEST_F(Eximp, DamagedDiskFilesAreRefused) {
   make_lists({TestList(1001).with_titles({{"B12C34", 1}})});
   ListHeader h = header_of(TestList(1001).with_titles({{"B12C34", 1}}));
@@ -182,6 +183,10 @@ TEST_F(Eximp, DamagedDiskFilesAreRefused) {
   bad = h;
   std::memcpy(bad.dir.catalog_id, "../..\\", 6);
   spit(on_disk(1008, "LXX"), bytes_of(&bad, 1));
+  ListHeader older = h;
+  std::memcpy(older.dir.catalog_id, "950101", 6);
+  spit(on_disk(1009, "LXX"), bytes_of(&older, 1));
+  fs::remove(root_ / "log.txt");
   // Proceed Y, erase Y; each refusal is a notice.
   EXPECT_EQ(eximp("{DOWN}{ENTER}{ENTER}\"Y\"{ENTER}\"Y\"{ENTER}{DUMP}{ENTER}{DUMP}{ENTER}{DUMP}{ENTER}{DUMP}{ENTER}"),
             0);
@@ -190,11 +195,17 @@ TEST_F(Eximp, DamagedDiskFilesAreRefused) {
     EXPECT_NE(all.find("A:\\" + std::to_string(n) + ".LXX is damaged and was not imported"), std::string::npos)
         << n << all;
   std::vector<ListHeader> dir = directory();
-  ASSERT_EQ(dir.size(), 3u);
+  ASSERT_EQ(dir.size(), 4u);
   EXPECT_EQ(text(dir[2].dir.list_number, 4), "1002");
+  EXPECT_EQ(text(dir[3].dir.list_number, 4), "1003");
+  std::vector<std::string> ids = {text(dir[2].dir.catalog_id, 6), text(dir[3].dir.catalog_id, 6)};
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"950101", cat_catalog_id}));
+  EXPECT_EQ(log(), "QOBCONV 4 3 32 DO_CONVERT 950101 PARTIAL_ONLY\n");
   EXPECT_FALSE(fs::exists(on_disk(1005, "LXX")));
+  EXPECT_FALSE(fs::exists(on_disk(1009, "LXX")));
   for (int n : {1006, 1007, 1008}) EXPECT_TRUE(fs::exists(on_disk(n, "LXX"))) << n;
-  EXPECT_FALSE(fs::exists(list_file(1003, "LST")));
+  EXPECT_FALSE(fs::exists(list_file(1004, "LST")));
 }
 
 // A full diskette and a write-protected one end the export in the file

@@ -419,9 +419,10 @@ int32_t xfr_disk_number(const char* name) {
   return (name[0] - '0') * 1000 + (name[1] - '0') * 100 + (name[2] - '0') * 10 + (name[3] - '0');
 }
 
-void xfr_menu() {
-  xfr_count_marked();
-  int attr = role(VID_ROLE_OTHER_FIELDS), hi = role(VID_ROLE_HIGHLIGHT), fk = role(VID_ROLE_FKEYS);
+namespace {
+
+void open_menu_window() {
+  int attr = role(VID_ROLE_OTHER_FIELDS), fk = role(VID_ROLE_FKEYS);
   vid_open_window(20, 23, 1, 78, attr);
   vid_printf_at(1, 0, "  Export marked list(s) to diskette");
   vid_printf_at(2, 0, "  Import list(s) from diskette");
@@ -429,6 +430,14 @@ void xfr_menu() {
                 VID_ATTR, attr, VID_ATTR, role(VID_ROLE_ARROWS), VID_LITERAL, 24, VID_ATTR, attr, VID_ATTR,
                 role(VID_ROLE_ARROWS), VID_LITERAL, 25, VID_ATTR, attr, VID_ATTR, fk, VID_ATTR, attr,
                 VID_ATTR, fk, VID_ATTR, attr);
+}
+
+}  // namespace
+
+void xfr_menu() {
+  xfr_count_marked();
+  int attr = role(VID_ROLE_OTHER_FIELDS), hi = role(VID_ROLE_HIGHLIGHT);
+  open_menu_window();
   int choice = X.marked > 0 ? 0 : 1;
   for (;;) {
     vid_locate(0, 0);
@@ -446,8 +455,12 @@ void xfr_menu() {
     if (key == EK_ESC) break;
     if (key == EK_EMPTY || key == EK_ENTER) {
       if (choice == 1) {
-        xfr_import();
-        return;
+        if (xfr_import()) return;
+        // An import that did not start (no lists on the diskette, ESC)
+        // leaves the user in this menu.
+        close_all_windows();
+        open_menu_window();
+        continue;
       }
       if (X.marked > 0) {
         xfr_export();

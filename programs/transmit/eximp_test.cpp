@@ -208,6 +208,25 @@ TEST_F(Eximp, DamagedDiskFilesAreRefused) {
   EXPECT_FALSE(fs::exists(list_file(1004, "LST")));
 }
 
+// A diskette without lists, or ESC at the drive letter, leaves the user in
+// the menu; ESC there goes back to the list manager.
+TEST_F(Eximp, ImportThatDoesNotStartStaysInTheMenu) {
+  make_lists(three_lists());
+  std::string before = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  EXPECT_EQ(eximp("{DOWN}{ENTER}{ENTER}{DUMP}{ENTER}{DUMP}{ENTER}{ESC}{DUMP}{ESC}"), 0);
+  std::string all = screens();
+  size_t notice = all.find("no lists found on import diskette");
+  ASSERT_NE(notice, std::string::npos) << all;
+  // Both times the menu is back: its dumps follow the notice and the ESC.
+  size_t menu = all.find("  Import list(s) from diskette", notice);
+  ASSERT_NE(menu, std::string::npos) << all;
+  EXPECT_NE(all.find("  Import list(s) from diskette", all.find("=== QOBEXIMP", menu + 1)), std::string::npos)
+      << all;
+  EXPECT_EQ(log(), "QOBEDIT 4 AUTO 5 4\n");
+  EXPECT_EQ(slurp(qob_ / "FILES" / "QOBHEAD.DAT"), before);
+  EXPECT_FALSE(work_file(1));
+}
+
 // A full diskette and a write-protected one end the export in the file
 // error dialogs; nothing half written is left.
 TEST_F(Eximp, FullAndWriteProtectedDiskettes) {

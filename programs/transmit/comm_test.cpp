@@ -272,6 +272,22 @@ TEST_F(Comm, RunsThatNeverDialLeaveThePortAlone) {
   }
 }
 
+// A port that cannot be opened ends the run in the modem error window,
+// the list still marked for the next run.
+TEST_F(Comm, PortThatCannotBeOpened) {
+  make_lists({TestList(1001).with_titles({{"B12C34", 1}})});
+  std::string before = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  EXPECT_EQ(run("QOBCOMM 5 AUTO 4 3 MARKED", "{DUMP}{ENTER}",
+                "QOB_COM2=" + (root_ / "no-such.tty").string() + " QOB_COM_TICK_SCALE=10"),
+            0);
+  EXPECT_TRUE(shown("Operation:  COM2 initialization")) << screens();
+  EXPECT_TRUE(shown("Error:  -14 -- COM2 not found")) << screens();
+  EXPECT_TRUE(shown("ADVICE:  Return to DOS, then power down"));
+  EXPECT_TRUE(shown("terminating"));
+  EXPECT_EQ(slurp(qob_ / "FILES" / "QOBHEAD.DAT"), before);
+  EXPECT_EQ(log(), "QOBEDIT 5 AUTO 4 3\n");
+}
+
 }  // namespace
 
 namespace {

@@ -1,38 +1,26 @@
-// Host file layer: DOS-like file services over POSIX.
+// File operations of the host layer: open, read, write, seek, size,
+// flush, delete, rename and file times over POSIX, and the error classes
+// of their results.
 #include "platform/dosfile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "platform/dosfile_internal.h"
 #include "platform/dospath.h"
 
 namespace {
+std::vector<pdos::HandleInfo> g_handles;
+}  // namespace
 
-enum HandleKind { H_FILE, H_NULL, H_PRINTER, H_PORT };
-
-struct HandleInfo {
-  bool used = false;
-  bool readonly = false;
-  bool shared = false;
-  bool regular = false;
-  HandleKind kind = H_FILE;
-  int drive = 2;  // drive number for critical errors (0 = A:)
-  std::string host;  // absolute host path a regular file was opened by
-};
-
-std::vector<HandleInfo> g_handles;
-PlatCriticalHandler g_critical = nullptr;
+namespace pdos {
 
 HandleInfo* info_of(int h) {
   if (h < 0 || static_cast<size_t>(h) >= g_handles.size()) return nullptr;
@@ -47,91 +35,6 @@ HandleInfo* register_handle(int fd) {
   *hi = HandleInfo();
   hi->used = true;
   return hi;
-}
-
-// Asks the critical-error handler; true means try the step again.
-bool ask_retry(int deverror, int errcode) {
-  if (g_critical == nullptr) return false;
-  return g_critical(deverror, errcode) == PLAT_CRIT_RETRY;
-}
-
-std::string cwd_host() {
-  char buf[PATH_MAX];
-  if (getcwd(buf, sizeof buf) == nullptr) return std::string();
-  return std::string(buf);
-}
-
-std::string canonical(const std::string& p) {
-  char buf[PATH_MAX];
-  if (realpath(p.c_str(), buf) == nullptr) return std::string();
-  return std::string(buf);
-}
-
-bool under_root(const std::string& path, const std::string& root) {
-  if (root.empty() || path.compare(0, root.size(), root) != 0) return false;
-  return path.size() == root.size() || root == "/" || path[root.size()] == '/';
-}
-
-// The drive whose root holds the current directory (deepest root), or -1.
-int current_drive_letter(std::string* rest) {
-  std::string cwd = cwd_host();
-  int best = -1;
-  size_t best_len = 0;
-  for (char c = 'A'; c <= 'Z'; c++) {
-    std::string root = plat_drive_root(c);
-    if (root.empty()) continue;
-    std::string canon = canonical(root);
-    if (under_root(cwd, canon) && (best < 0 || canon.size() > best_len)) {
-      best = c;
-      best_len = canon.size();
-    }
-  }
-  if (best >= 0 && rest != nullptr)
-    *rest = best_len >= cwd.size() ? std::string()
-                                   : cwd.substr(best_len == 1 ? 1 : best_len + 1);
-  return best;
-}
-
-int drive_number(const char* dos_name) {
-  if (dos_name != nullptr && std::isalpha(static_cast<unsigned char>(dos_name[0])) &&
-      dos_name[1] == ':')
-    return std::toupper(static_cast<unsigned char>(dos_name[0])) - 'A';
-  int c = current_drive_letter(nullptr);
-  return c < 0 ? 2 : c - 'A';
-}
-
-// Maps a DOS name; an unmapped drive goes to the critical-error handler.
-int resolve(const char* dos_name, PlatDosName* n) {
-  if (dos_name == nullptr) return -ENOENT;
-  for (;;) {
-    int rc = plat_dos_name(dos_name, n);
-    if (rc == PLAT_NAME_OK) return 0;
-    if (rc != PLAT_NAME_NOT_READY) return -ENOENT;
-    if (!ask_retry(drive_number(dos_name), PLAT_CRIT_NOT_READY)) return -ENOMEDIUM;
-  }
-}
-
-// A device fault on a disk: retry when the handler says so.
-bool fault_retry(int e, int drive, int fault_code) {
-  if (e == ENOMEDIUM) return ask_retry(drive, PLAT_CRIT_NOT_READY);
-  if (e == EIO) return ask_retry(drive, fault_code);
-  if (e == EROFS) return ask_retry(drive, PLAT_CRIT_WRITE_PROTECT);
-  return false;
-}
-
-bool is_denied(int e) { return e == EACCES || e == EPERM || e == EROFS; }
-
-// True when another open file description holds a lock that conflicts
-// with a read (F_RDLCK) or write (F_WRLCK) of the region.
-bool region_locked(int fd, int type, int64_t start, int64_t length) {
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = static_cast<short>(type);
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = length;
-  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-  return fl.l_type != F_UNLCK;
 }
 
 int open_device(const PlatDosName& n, int flags) {
@@ -163,69 +66,22 @@ int open_device(const PlatDosName& n, int flags) {
   return fd;
 }
 
-// 8.3 name split into the 11 characters of a directory entry.
-bool fcb_name(const char* name, char out[11], bool pattern) {
-  std::memset(out, ' ', 11);
-  const char* dot = std::strrchr(name, '.');
-  size_t blen = dot ? static_cast<size_t>(dot - name) : std::strlen(name);
-  const char* ext = dot ? dot + 1 : "";
-  if (!pattern && (blen == 0 || blen > 8 || std::strlen(ext) > 3)) return false;
-  if (!pattern && dot && std::strchr(name, '.') != dot) return false;
-  auto fill = [pattern](const char* s, size_t len, char* dst, size_t width) {
-    for (size_t i = 0; i < len && i < width; i++) {
-      if (pattern && s[i] == '*') {
-        for (size_t j = i; j < width; j++) dst[j] = '?';
-        return;
-      }
-      dst[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
-    }
-  };
-  fill(name, blen, out, 8);
-  fill(ext, std::strlen(ext), out + 8, 3);
-  return true;
-}
+}  // namespace pdos
 
-bool fcb_match(const char pat[11], const char name[11]) {
-  for (int i = 0; i < 11; i++)
-    if (pat[i] != '?' && pat[i] != name[i]) return false;
-  return true;
-}
-
-void fill_find(PlatFind* f, const std::string& name, const struct stat& st) {
-  std::snprintf(f->name, sizeof f->name, "%s", name.c_str());
-  f->attrib = S_ISDIR(st.st_mode) ? PLAT_ATTR_DIRECTORY : PLAT_ATTR_ARCHIVE;
-  if ((st.st_mode & S_IWUSR) == 0) f->attrib |= PLAT_ATTR_READONLY;
-  f->size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
-  f->mtime.sec = static_cast<int64_t>(st.st_mtim.tv_sec);
-  f->mtime.nsec = st.st_mtim.tv_nsec;
-  plat_dos_datetime(&f->mtime, &f->dos_date, &f->dos_time);
-}
-
-// A directory given as a DOS name: "", "X:" and "X:\" are handled here so
-// that the name mapper only sees real paths.
-int resolve_dir(const std::string& dos_dir, std::string* host) {
-  if (dos_dir.empty()) {
-    *host = ".";
-    return 0;
-  }
-  if (dos_dir.size() <= 3 && dos_dir.size() >= 2 && dos_dir[1] == ':' &&
-      (dos_dir.size() == 2 || dos_dir[2] == '\\' || dos_dir[2] == '/')) {
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dos_dir[0])));
-    for (;;) {
-      *host = plat_drive_root(letter);
-      if (!host->empty()) return 0;
-      if (!ask_retry(letter - 'A', PLAT_CRIT_NOT_READY)) return -ENOMEDIUM;
-    }
-  }
-  PlatDosName n;
-  int rc = resolve(dos_dir.c_str(), &n);
-  if (rc < 0) return rc;
-  if (n.device != PLAT_DEV_NONE) return -ENOENT;
-  *host = n.host;
-  return 0;
-}
-
-}  // namespace
+using pdos::HandleInfo;
+using pdos::info_of;
+using pdos::register_handle;
+using pdos::ask_retry;
+using pdos::fault_retry;
+using pdos::is_denied;
+using pdos::resolve;
+using pdos::drive_number;
+using pdos::cwd_host;
+using pdos::region_locked;
+using pdos::H_FILE;
+using pdos::H_NULL;
+using pdos::H_PORT;
+using pdos::open_device;
 
 PlatErrClass plat_file_class(int err) {
   int e = err < 0 ? -err : err;
@@ -244,12 +100,6 @@ PlatErrClass plat_file_class(int err) {
 }
 
 int plat_err_readonly_medium(int err) { return plat_file_errno(err) == EROFS ? 1 : 0; }
-
-PlatCriticalHandler plat_set_critical_handler(PlatCriticalHandler fn) {
-  PlatCriticalHandler old = g_critical;
-  g_critical = fn;
-  return old;
-}
 
 int plat_open(const char* dos_name, int flags) {
   PlatDosName n;
@@ -428,34 +278,6 @@ int plat_fsync(int h) {
   }
 }
 
-static int set_lock(int h, short type, int64_t start, int64_t length) {
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = length;
-  if (fcntl(h, F_OFD_SETLK, &fl) == 0) return 0;
-  int e = errno;
-  return e == EACCES ? -EAGAIN : -e;
-}
-
-int plat_lock(int h, int64_t start, int64_t length) {
-  HandleInfo* hi = info_of(h);
-  if (hi == nullptr) return -EBADF;
-  if (start < 0 || length <= 0) return -EINVAL;
-  if (!hi->regular) return 0;
-  return set_lock(h, hi->readonly ? F_RDLCK : F_WRLCK, start, length);
-}
-
-int plat_unlock(int h, int64_t start, int64_t length) {
-  HandleInfo* hi = info_of(h);
-  if (hi == nullptr) return -EBADF;
-  if (start < 0 || length <= 0) return -EINVAL;
-  if (!hi->regular) return 0;
-  return set_lock(h, F_UNLCK, start, length);
-}
-
 int plat_delete(const char* dos_name) {
   PlatDosName n;
   int rc = resolve(dos_name, &n);
@@ -499,12 +321,6 @@ int plat_rename(const char* dos_from, const char* dos_to) {
   return 0;
 }
 
-std::string plat_host_path(const char* dos_name) {
-  PlatDosName n;
-  if (dos_name == nullptr || plat_dos_name(dos_name, &n) != PLAT_NAME_OK) return std::string();
-  return n.device == PLAT_DEV_NONE ? n.host : std::string();
-}
-
 int plat_get_ftime(int h, PlatFileTime* t) {
   if (info_of(h) == nullptr) return -EBADF;
   struct stat st;
@@ -541,260 +357,3 @@ void plat_dos_datetime(const PlatFileTime* t, uint16_t* dos_date, uint16_t* dos_
   *dos_time = static_cast<uint16_t>((tmv.tm_hour << 11) | (tmv.tm_min << 5) | (tmv.tm_sec / 2));
 }
 
-int plat_find_first(const char* pattern, int attrib, PlatFind* f) {
-  f->names.clear();
-  f->next = 0;
-  f->search_attrib = attrib;
-  if (pattern == nullptr) return -ENOENT;
-  std::string pat(pattern);
-  size_t cut = pat.find_last_of("\\/:");
-  std::string dir = cut == std::string::npos ? std::string() : pat.substr(0, cut + 1);
-  std::string last = cut == std::string::npos ? pat : pat.substr(cut + 1);
-  if (last.empty()) return -ENOENT;
-  // "C:\QOB\" names the directory itself; the mapper wants no trailing
-  // separator except at a drive's root.
-  if (dir.size() > 3 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-  int rc = resolve_dir(dir, &f->dir);
-  if (rc < 0) return rc;
-  char want[11];
-  fcb_name(last.c_str(), want, true);
-  DIR* d = opendir(f->dir.c_str());
-  if (d == nullptr) return errno == ENOTDIR ? -ENOENT : -errno;
-  while (struct dirent* e = readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    char have[11];
-    if (!fcb_name(e->d_name, have, false) || !fcb_match(want, have)) continue;
-    f->names.push_back(e->d_name);
-  }
-  closedir(d);
-  std::sort(f->names.begin(), f->names.end(), [](const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-  });
-  return plat_find_next(f);
-}
-
-int plat_find_next(PlatFind* f) {
-  while (f->next < f->names.size()) {
-    const std::string& name = f->names[f->next++];
-    std::string host = f->dir + "/" + name;
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode) && (f->search_attrib & PLAT_ATTR_DIRECTORY) == 0) continue;
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-    fill_find(f, name, st);
-    return 0;
-  }
-  return -ENOENT;
-}
-
-int plat_mkdir(const char* dos_name) {
-  PlatDosName n;
-  int rc = resolve(dos_name, &n);
-  if (rc < 0) return rc;
-  if (n.device != PLAT_DEV_NONE) return -EACCES;
-  if (mkdir(n.host.c_str(), 0777) != 0) return -errno;
-  return 0;
-}
-
-int plat_rmdir(const char* dos_name) {
-  PlatDosName n;
-  int rc = resolve(dos_name, &n);
-  if (rc < 0) return rc;
-  if (n.device != PLAT_DEV_NONE) return -ENOENT;
-  if (rmdir(n.host.c_str()) != 0) return -errno;
-  return 0;
-}
-
-int plat_chdir(const char* dos_name) {
-  if (dos_name == nullptr) return -ENOENT;
-  std::string host;
-  int rc = resolve_dir(dos_name, &host);
-  if (rc < 0) return rc;
-  if (chdir(host.c_str()) != 0) return -errno;
-  return 0;
-}
-
-int plat_getcwd(char* buf, size_t size) {
-  std::string rest;
-  int letter = current_drive_letter(&rest);
-  std::string out;
-  if (letter < 0) {
-    out = cwd_host();
-  } else {
-    out = std::string(1, static_cast<char>(letter)) + ":\\";
-    for (char c : rest)
-      out += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  if (out.size() + 1 > size) return -ERANGE;
-  std::memcpy(buf, out.c_str(), out.size() + 1);
-  return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Printers
-// ---------------------------------------------------------------------------
-
-namespace {
-struct LptPort {
-  int fd = -1;
-  std::string target;
-};
-LptPort g_lpt[10];
-
-LptPort* lpt_ready(int unit) {
-  if (unit < 1 || unit > 9) return nullptr;
-  LptPort* p = &g_lpt[unit];
-  std::string t = plat_lpt_target(unit);
-  if (p->fd >= 0 && p->target != t) {
-    close(p->fd);
-    p->fd = -1;
-  }
-  if (p->fd < 0) {
-    p->fd = open(t.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                 0600);
-    if (p->fd < 0) return nullptr;
-    int fl = fcntl(p->fd, F_GETFL);
-    if (fl >= 0) fcntl(p->fd, F_SETFL, fl & ~O_NONBLOCK);
-    p->target = t;
-  }
-  return p;
-}
-}  // namespace
-
-std::string plat_lpt_target(int unit) {
-  char var[16];
-  std::snprintf(var, sizeof var, "QOB_LPT%d", unit);
-  const char* v = std::getenv(var);
-  if (v != nullptr && *v != 0) return std::string(v);
-  char def[16];
-  std::snprintf(def, sizeof def, "LPT%d.PRN", unit);
-  return std::string(def);
-}
-
-int plat_lpt_status(int unit) {
-  return lpt_ready(unit) != nullptr ? PLAT_LPT_READY : PLAT_LPT_NOT_READY;
-}
-
-int plat_lpt_putc(int unit, int ch) {
-  LptPort* p = lpt_ready(unit);
-  if (p == nullptr) return PLAT_LPT_NOT_READY;
-  unsigned char b = static_cast<unsigned char>(ch);
-  for (;;) {
-    ssize_t r = write(p->fd, &b, 1);
-    if (r == 1) return PLAT_LPT_READY;
-    if (r < 0 && errno == EINTR) continue;
-    // Reopen on the next call, so a fixed target is picked up on retry.
-    close(p->fd);
-    p->fd = -1;
-    return PLAT_LPT_WRITE_FAILED;
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Whole-file replacement
-// ---------------------------------------------------------------------------
-
-int plat_replace_begin(const char* dos_target, PlatReplace* r) {
-  r->handle = -1;
-  r->temp_host.clear();
-  r->target_host.clear();
-  PlatDosName n;
-  int rc = resolve(dos_target, &n);
-  if (rc < 0) return rc;
-  if (n.device != PLAT_DEV_NONE) {
-    r->handle = open_device(n, PLAT_O_WRITE);
-    return r->handle;
-  }
-  // Only a regular file (or a new name) is replaced; a host device or pipe
-  // is written where it is, never renamed over.
-  struct stat tst;
-  if (stat(n.host.c_str(), &tst) == 0) {
-    if (S_ISDIR(tst.st_mode)) return -EACCES;
-    if (!S_ISREG(tst.st_mode)) {
-      r->handle = plat_open(dos_target, PLAT_O_WRITE);
-      return r->handle;
-    }
-    // A write-protected file is not replaced behind its back.
-    if ((tst.st_mode & S_IWUSR) == 0 || access(n.host.c_str(), W_OK) != 0) return -EACCES;
-  }
-  // Absolute, so that a change of directory before the commit does not
-  // move the target; a symbolic link is replaced at the file it names.
-  struct stat lst;
-  if (lstat(n.host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    std::string real = canonical(n.host);
-    if (!real.empty()) n.host = real;
-  }
-  if (n.host.empty() || n.host[0] != '/') n.host = cwd_host() + "/" + n.host;
-  std::string dir = n.host.substr(0, n.host.find_last_of('/'));
-  if (dir.empty()) dir = "/";
-  int drive = drive_number(dos_target);
-  for (;;) {
-    std::string tmpl = dir + "/.qobtmp-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back(0);
-    int fd = mkostemp(buf.data(), O_CLOEXEC);
-    if (fd >= 0) {
-      HandleInfo* hi = register_handle(fd);
-      hi->regular = true;
-      hi->drive = drive;
-      r->handle = fd;
-      r->temp_host = buf.data();
-      r->target_host = n.host;
-      return fd;
-    }
-    int e = errno;
-    if (fault_retry(e, drive, PLAT_CRIT_WRITE_FAULT)) continue;
-    return -e;
-  }
-}
-
-int plat_replace_commit(PlatReplace* r) {
-  if (r->handle < 0) return -EBADF;
-  if (r->temp_host.empty()) {  // a device: nothing to rename
-    int rc = plat_fsync(r->handle);
-    int crc = plat_close(r->handle);
-    if (rc == 0) rc = crc;
-    r->handle = -1;
-    return rc;
-  }
-  int rc = plat_fsync(r->handle);
-  struct stat st;
-  if (rc == 0 && stat(r->target_host.c_str(), &st) == 0)
-    fchmod(r->handle, st.st_mode & 07777);
-  int crc = plat_close(r->handle);
-  r->handle = -1;
-  if (rc == 0) rc = crc;
-  if (rc == 0 && rename(r->temp_host.c_str(), r->target_host.c_str()) != 0) rc = -errno;
-  if (rc != 0) {
-    unlink(r->temp_host.c_str());
-    return rc;
-  }
-  // The rename itself must reach the disk too.
-  std::string dir = ".";
-  size_t slash = r->target_host.find_last_of('/');
-  if (slash != std::string::npos) dir = slash == 0 ? "/" : r->target_host.substr(0, slash);
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return 0;
-}
-
-void plat_replace_abort(PlatReplace* r) {
-  if (r->handle >= 0) plat_close(r->handle);
-  r->handle = -1;
-  if (!r->temp_host.empty()) unlink(r->temp_host.c_str());
-  r->temp_host.clear();
-}
-
-int plat_replace_remove(PlatReplace* r) {
-  std::string target = r->temp_host.empty() ? std::string() : r->target_host;
-  plat_replace_abort(r);
-  if (target.empty()) return 0;
-  struct stat st;
-  if (lstat(target.c_str(), &st) != 0) return -errno;
-  if (!S_ISREG(st.st_mode)) return -EACCES;
-  if (unlink(target.c_str()) != 0) return -errno;
-  return 0;
-}

@@ -1,5 +1,6 @@
 // Headless backend: keys from a key script, screens to a dump file.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,17 +17,54 @@ std::deque<PlatScriptItem> g_pending;  // read from the script, not yet used
 bool g_read_stdin = false;
 bool g_stdin_done = false;
 int g_empty_polls = 0;  // polls seen by the {ESC-AFTER n} at the front
+// Script text taken from standard input (or handed on by the previous
+// program) that is not yet a whole token: a poll must not wait for the rest.
+std::string g_raw;
 
 // One byte at a time, so that exactly the tokens used are taken from the
-// inherited descriptor and the next program reads on after them.
-int stdin_byte(void*) {
+// inherited descriptor and the next program reads on after them. Without
+// block, only a byte that is already there is read: -2 when none is.
+int stdin_byte(bool block) {
   for (;;) {
+    if (!block) {
+      struct pollfd p = {0, POLLIN, 0};
+      int n = poll(&p, 1, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) return -2;
+      // Readable, at its end or broken: read() does not block now.
+    }
     unsigned char c;
     ssize_t r = read(0, &c, 1);
     if (r == 1) return c;
     if (r < 0 && errno == EINTR) continue;
     return -1;
   }
+}
+
+// Byte source of the token reader: the bytes in g_raw from pos, then what
+// standard input has (appended to g_raw).
+struct RawSource {
+  size_t pos;
+  bool block;
+  bool starved;  // stopped because no byte was there yet
+};
+
+int raw_byte(void* ctx) {
+  RawSource* s = static_cast<RawSource*>(ctx);
+  if (s->pos < g_raw.size()) return static_cast<unsigned char>(g_raw[s->pos++]);
+  if (s->starved || !g_read_stdin || g_stdin_done) return -1;
+  int c = stdin_byte(s->block);
+  if (c == -2) {
+    s->starved = true;
+    return -1;
+  }
+  if (c < 0) {
+    g_stdin_done = true;
+    return -1;
+  }
+  g_raw.push_back(static_cast<char>(c));
+  s->pos++;
+  return c;
 }
 
 struct TextSource {
@@ -55,14 +93,18 @@ void queue_text(const char* script) {
   g_pending.insert(g_pending.end(), items.begin(), items.end());
 }
 
-// Makes sure the front of the queue holds the next script item if there is one.
-bool fill() {
-  while (g_pending.empty() && g_read_stdin && !g_stdin_done) {
+// Makes sure the front of the queue holds the next script item if there is
+// one. Without block it takes only bytes already there: a token that has not
+// fully arrived stays in g_raw and is read on by the next call.
+bool fill(bool block) {
+  while (g_pending.empty() && (!g_raw.empty() || (g_read_stdin && !g_stdin_done))) {
     std::vector<PlatScriptItem> items;
     std::string error;
-    int r = plat_script_read_token(stdin_byte, nullptr, &items, &error);
+    RawSource src{0, block, false};
+    int r = plat_script_read_token(raw_byte, &src, &items, &error);
+    if (src.starved) return false;
     if (r < 0) script_error(error);
-    if (r == 0) g_stdin_done = true;
+    g_raw.erase(0, src.pos);
     g_pending.insert(g_pending.end(), items.begin(), items.end());
   }
   return !g_pending.empty();
@@ -80,9 +122,10 @@ void plat_headless_start(bool read_stdin) {
   g_stdin_done = false;
   // Keys the previous program had read ahead but not used come first.
   if (const char* rest = std::getenv("QOB_KEYS_PENDING")) {
-    std::string text = rest;
+    // It goes before what standard input still holds, which may be the
+    // rest of a token begun in it.
+    g_raw = rest;
     unsetenv("QOB_KEYS_PENDING");
-    queue_text(text.c_str());
   }
 }
 
@@ -91,36 +134,31 @@ void plat_headless_reset() {
   g_read_stdin = false;
   g_stdin_done = false;
   g_empty_polls = 0;
+  g_raw.clear();
 }
 
 std::string plat_headless_pending_text() {
   std::vector<PlatScriptItem> items(g_pending.begin(), g_pending.end());
-  return plat_script_text(items);
+  return plat_script_text(items) + g_raw;
 }
 
+// A poll sees only an {ESC-AFTER n} at the front of the script; keys and
+// {DUMP} wait for the next key wait (and hide an {ESC-AFTER} behind them).
 int plat_headless_poll() {
-  while (fill()) {
-    PlatScriptItem it = g_pending.front();
-    if (it.kind == PLAT_SCRIPT_DUMP) {
-      g_pending.pop_front();
-      plat_dump_screen("dump");
-      continue;
-    }
-    if (it.kind == PLAT_SCRIPT_ESC_AFTER) {
-      if (g_empty_polls >= it.value) {
-        g_pending.pop_front();
-        g_empty_polls = 0;
-        return 27;
-      }
-      g_empty_polls++;
-    }
-    return 0;  // ordinary keys go only to a wait
+  if (!fill(false)) return 0;
+  const PlatScriptItem& it = g_pending.front();
+  if (it.kind != PLAT_SCRIPT_ESC_AFTER) return 0;
+  if (g_empty_polls >= it.value) {
+    g_pending.pop_front();
+    g_empty_polls = 0;
+    return 27;
   }
+  g_empty_polls++;
   return 0;
 }
 
 int plat_headless_wait() {
-  while (fill()) {
+  while (fill(true)) {
     PlatScriptItem it = g_pending.front();
     g_pending.pop_front();
     if (it.kind == PLAT_SCRIPT_DUMP) {

@@ -110,6 +110,53 @@ TEST(Headless, KeysGoToWaitsAndEscAfterToPolls) {
   EXPECT_EQ(plat_kbd_wait(), 27);  // a wait takes a pending ESC at once
 }
 
+// A script on a pipe that feeds keys step by step: a poll takes only what
+// has arrived (never waits for the rest of a token), and {DUMP} is taken at
+// the next key wait, not at a poll.
+TEST(Headless, PollsNeverBlockAndDumpsWaitForAKeyWait) {
+  char path[] = "/tmp/qob-dump-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EXIT(
+      {
+        alarm(10);  // a poll that blocks ends the test here
+        int p[2];
+        if (pipe(p) != 0 || dup2(p[0], 0) < 0) _exit(1);
+        setenv("QOB_SCREEN", path, 1);
+        plat_test_reset();
+        plat_headless_start(true);
+        auto feed = [&](const char* text) {
+          if (write(p[1], text, std::strlen(text)) != static_cast<ssize_t>(std::strlen(text)))
+            _exit(2);
+        };
+        auto check = [](bool ok, int code) {
+          if (!ok) _exit(code);
+        };
+        check(plat_kbd_poll() == 0, 10);  // nothing there yet
+        feed("{ESC-AF");
+        check(plat_kbd_poll() == 0, 11);  // half a token
+        check(plat_headless_pending_text() == "{ESC-AF", 12);  // goes on to the next program
+        feed("TER 2}");
+        check(plat_kbd_poll() == 0 && plat_kbd_poll() == 0 && plat_kbd_poll() == 27, 13);
+        feed("\"a\"{DUMP}{ESC-AFTER 0}\"b\"");
+        check(plat_kbd_poll() == 0, 14);
+        check(read_all(path).empty(), 15);  // a poll does not dump
+        check(plat_kbd_wait() == 'a', 16);
+        check(plat_kbd_poll() == 0 && plat_kbd_poll() == 0, 17);  // the dump hides the ESC
+        check(read_all(path).empty(), 18);
+        check(plat_kbd_wait() == 27, 19);  // dump first, then the ESC at once
+        check(read_all(path).find(" dump\n") != std::string::npos, 20);
+        check(plat_kbd_wait() == 'b', 21);
+        close(p[1]);
+        plat_kbd_poll();
+        plat_kbd_wait();  // the script has ended: exit 99
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(99), "");
+  unlink(path);
+}
+
 TEST(Headless, ScriptEndDumpsAndExits99) {
   char path[] = "/tmp/qob-dump-XXXXXX";
   int fd = mkstemp(path);

@@ -3,7 +3,7 @@
 //   "literal text"   each byte a key (no escapes: a '"' is written {QUOTE})
 //   {ENTER} {F1} {S-F1} {C-LEFT} {C-W} ...   one key each
 //   {KEY n}          the key value n (1..511)
-//   {DUMP}           write the screen to the dump file
+//   {DUMP}           write the screen to the dump file at the next key wait
 //   {ESC-AFTER n}    an ESC that a poll sees after n empty polls
 //   # ...            comment to the end of the line
 #include <cctype>

@@ -56,7 +56,10 @@ void plat_refresh(bool force);
 // ---------------------------------------------------------------------------
 
 // 0 when no key is waiting, 1..255 a CP437 character, 256 + scan code for an
-// extended key. Never blocks. Headless: a poll sees only {ESC-AFTER n}.
+// extended key. Never blocks. Headless: a poll sees only an {ESC-AFTER n}
+// at the front of the script (a key or {DUMP} before it hides it) and takes
+// only script bytes already there, so a script fed through a pipe step by
+// step never stalls it.
 int plat_kbd_poll();
 
 // Blocks until a key is there and returns it as plat_kbd_poll would.
@@ -106,7 +109,7 @@ void plat_test_queue_script(const char* script);
 //   {A-F1}.. {C-LEFT} {C-RIGHT} {C-HOME} {C-END} {C-PGUP} {C-PGDN}
 //   {C-PRTSC} {C-A}..{C-Z} (so {C-W} is 23)   one key each
 //   {KEY n}           the key value n (1..511)
-//   {DUMP}            dump the screen when the program next reads a key
+//   {DUMP}            dump the screen at the program's next key wait
 //   {ESC-AFTER n}     an ESC that a poll sees after n empty polls (a wait
 //                     that meets it gets the ESC at once)
 //   # ...             comment to the end of the line

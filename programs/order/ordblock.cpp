@@ -38,7 +38,7 @@ void end_block(char* b, int block) {
 }
 
 // Option bytes of the edit copy in the blanking use the same test.
-bool chosen(const char* b, int n) { return b[OB_OPTIONS + n - 1] != ' '; }
+bool chosen(const char* b, int n) { return static_cast<unsigned char>(b[OB_OPTIONS + n - 1]) > ' '; }
 
 void blank_customer(char* b) {
   blank(b, 524, 575);
@@ -76,7 +76,7 @@ char ord_option(const ListHeader* h, int n) {
   return ord_bytes(h)[OB_OPTIONS + n - 1];
 }
 
-int ord_option_chosen(const ListHeader* h, int n) { return ord_option(h, n) != ' '; }
+int ord_option_chosen(const ListHeader* h, int n) { return static_cast<unsigned char>(ord_option(h, n)) > ' '; }
 
 void ord_derive_package_items(const ListHeader* c) {
   auto on = [&](int n) { return ord_option_chosen(c, n); };

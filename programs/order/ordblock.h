@@ -84,7 +84,7 @@ extern int ord_edata_items[ORD_EDATA_ITEMS];
 inline char* ord_bytes(ListHeader* h) { return reinterpret_cast<char*>(h); }
 inline const char* ord_bytes(const ListHeader* h) { return reinterpret_cast<const char*>(h); }
 
-// The byte of option n (1..16) and whether it is chosen (not blank).
+// The byte of option n (1..16) and whether it is chosen (above a blank).
 char ord_option(const ListHeader* h, int n);
 int ord_option_chosen(const ListHeader* h, int n);
 

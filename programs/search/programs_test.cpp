@@ -36,6 +36,18 @@ TEST_F(Programs, EscDuringTheScanGoesBackToTheCriteria) {
   for (int n = 1; n <= 6; n++) EXPECT_FALSE(work_file(n)) << n;
 }
 
+// A {DUMP} right after the keys that start a scan is taken where the engine
+// next waits for a key, on its final count, not while the scan polls.
+TEST_F(Programs, DumpAfterF10ShowsTheFinishedSearch) {
+  run("QOBSELC1 1 3", "{ENTER}{DOWN}{F10}{DUMP}");
+  std::string s = screens();
+  size_t dump = s.find(" dump\n");
+  ASSERT_NE(dump, std::string::npos) << s;
+  std::string first = s.substr(dump, s.find("===", dump) - dump);
+  EXPECT_NE(first.find("Search complete."), std::string::npos) << first;
+  EXPECT_NE(first.find("ENTER continues."), std::string::npos) << first;
+}
+
 TEST_F(Programs, NoMatchReturnsWithTheCriteriaAsEntered) {
   // Key word that no title has: "No match." and any key goes back.
   int rc = run("QOBSELC1 1 3",

@@ -5,11 +5,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "lib/files/files.h"
 #include "lib/screen/screen.h"
 #include "programs/lists/lists.h"
 #include "programs/order/ordblock.h"
+#include "programs/order/ordcost.h"
 #include "programs/order/ordtext.h"
 #include "programs/print/lprint.h"
 #include "programs/print/print.h"
@@ -25,32 +27,6 @@ int present(int offset) { return static_cast<unsigned char>(at(offset)) > ' '; }
 int chosen(int n) {
   char c = at(OB_OPTIONS + n - 1);
   return c == '*' || c == 'A' || c == 'B';
-}
-
-// Options a chosen package contains (and whose cost it includes).
-int prt_option_in_package(int n) {
-  static const struct {
-    int option;
-    const char* packages;
-  } contained[] = {{6, "245"}, {8, "25"}, {9, "34"}, {10, "234"}, {11, "34"}, {12, "25"}, {14, "2345"}};
-  for (const auto& c : contained) {
-    if (c.option != n) continue;
-    for (const char* p = c.packages; *p != 0; p++)
-      if (chosen(*p - '0')) return 1;
-  }
-  return 0;
-}
-
-// Header field as a trimmed text.
-void field_text(int offset, int width, char* out, size_t size) {
-  size_t n = 0;
-  for (int i = 0; i < width && n + 1 < size; i++) {
-    char c = at(offset + i);
-    if (c == 0) break;
-    out[n++] = c;
-  }
-  out[n] = 0;
-  txt_trim(out);
 }
 
 // Bill-to and ship-to parts 1..3 (two address lines, the city line) and
@@ -82,7 +58,19 @@ void print_part(const int* base, int part) {
 int16_t spool_file = 0;
 int spool_lines = 0;
 
+// The vendor's letterhead, kept apart from the option texts, which the
+// sections load and release.
+std::string letterhead[ORD_ADDRESS_MAX];
+int letterhead_count = 0;
+
 }  // namespace
+
+void prt_load_letterhead() {
+  ord_load_address_text();
+  letterhead_count = ord_address_count;
+  for (int i = 0; i < letterhead_count; i++) letterhead[i] = ord_address_lines[i];
+  ord_release_texts();
+}
 
 void prt_spool_open() {
   spool_file = Open(cat_paths.work[0], FIO_OUTPUT);
@@ -211,17 +199,17 @@ void prt_order_page_header(char kind) {
   prt_page_number();
   prt_page_tab(71);
   prt_page_printf("%s\n", prt.today);
-  if (ord_address_count > 0) prt_page_printf("%s", ord_address_lines[0]);
+  if (letterhead_count > 0) prt_page_printf("%s", letterhead[0].c_str());
   prt_page_tab(74);
   prt_page_printf("%-5.5s\n", prt.now);
   prt.lines = 4;
   if (kind == '1') {
-    for (int i = 1; i < ord_address_count; i++) {
-      prt_page_printf("%s\n", ord_address_lines[i]);
+    for (int i = 1; i < letterhead_count; i++) {
+      prt_page_printf("%s\n", letterhead[i].c_str());
       prt.lines++;
     }
   }
-  if (ord_address_count > 0) {
+  if (letterhead_count > 0) {
     prt_page_printf("\n");
     prt.lines++;
   }
@@ -236,10 +224,7 @@ namespace {
 void continuation_header() { prt_order_page_header('C'); }
 
 // The short text of a row for a choice letter 'A'-'L'; "" for any other.
-const char* short_text(char row, char letter) {
-  if (letter < 'A' || letter > 'L') return "";
-  return ord_short_texts[row - 'A'][letter - 'A'];
-}
+const char* short_text(char row, char letter) { return ord_option_text(row - 'A', letter, 'L'); }
 
 }  // namespace
 
@@ -247,23 +232,13 @@ const char* short_text(char row, char letter) {
 // Option texts with a typed value
 // ---------------------------------------------------------------------------
 
-void prt_fill_in(const char* text, const char* value, char* out, size_t size) {
-  const char* u = std::strchr(text, '_');
-  if (u == nullptr) {
-    std::snprintf(out, size, "%s", text);
-    return;
-  }
-  std::snprintf(out, size, "%.*s%s%s", static_cast<int>(u - text), text, value, u + 1);
-}
-
 namespace {
 
+// Only the first '_' takes the value (a second one stays as it is).
 const char* option_text(char row, int letter_offset, int value_offset, int value_width) {
-  static char out[256];
-  char value[40];
-  field_text(value_offset, value_width, value, sizeof value);
-  prt_fill_in(short_text(row, at(letter_offset)), value, out, sizeof out);
-  return out;
+  static std::string out;
+  out = ord_fill_in(short_text(row, at(letter_offset)), ord_field_text(&prt_list, value_offset, value_width), "_");
+  return out.c_str();
 }
 
 }  // namespace
@@ -312,7 +287,7 @@ void prt_processing_options() {
     line(attached[n - 10]);
     char code = at(OB_OPTIONS + n - 1);
     // A part of a chosen package is costed as not attached, and prints so.
-    if (code == 'A' && prt_option_in_package(n)) code = 'B';
+    if (code == 'A' && ord_option_contained(&prt_list, n)) code = 'B';
     if (code == 'A') line("       (Attached)\n");
     if (code == 'B') line("       (Not attached)\n");
   }
@@ -369,28 +344,75 @@ void prt_process_specs() {
     if (letter == 'A' || letter == 'B') {
       prt_spool_printf("%s\n", short_text('E', letter));
     } else if (letter == 'C' || letter < 'A') {
-      char l1[81], l2[81];
-      field_text(OB_ALPHA_METHOD1, 80, l1, sizeof l1);
-      field_text(OB_ALPHA_METHOD2, 80, l2, sizeof l2);
+      std::string l1 = ord_field_text(&prt_list, OB_ALPHA_METHOD1, 80);
+      std::string l2 = ord_field_text(&prt_list, OB_ALPHA_METHOD2, 80);
       int c = 42;
-      for (const char* l : {l1, l2}) {
-        int len = static_cast<int>(std::strlen(l));
+      for (const std::string* l : {&l1, &l2}) {
+        int len = static_cast<int>(l->size());
         if (len > 0 && 79 - len < c) c = 79 - len;
       }
-      if (l1[0] == 0 && l2[0] == 0) {
+      if (l1.empty() && l2.empty()) {
         prt_spool_printf("\n");
       } else {
         if (c < 42) prt_spool_printf("\n");
-        for (const char* l : {l1, l2}) {
-          if (l[0] == 0) continue;
+        for (const std::string* l : {&l1, &l2}) {
+          if (l->empty()) continue;
           prt_spool_tab(c);
-          prt_spool_printf("%s\n", l);
+          prt_spool_printf("%s\n", l->c_str());
         }
       }
     } else {
       prt_spool_printf("\n");
     }
     prt_spool_printf("  Theft detection ......................  %s\n", prt_theft_text());
+  }
+  prt_spool_place(continuation_header);
+}
+
+void prt_electronic_specs() {
+  ord_load_option_texts("book electronic specifications");
+  prt_spool_open();
+  prt_spool_printf("Electronic data and bar code specifications:\n");
+  if (!chosen(1)) {
+    prt_spool_printf("  Computer .............................  %s\n", short_text('A', at(OB_COMPUTER)));
+    prt_spool_printf("  Disk size ............................  %s\n", short_text('B', at(OB_DISK_SIZE)));
+    prt_spool_printf("  Automation system ....................  %s\n", ord_automation_system_text(&prt_list).c_str());
+    prt_spool_printf("  Format ...............................  %s\n", short_text('D', at(OB_FORMAT)));
+    prt_spool_printf("  Holdings code ........................  %-8.8s\n", bytes() + OB_LOCATION_CODE);
+  }
+  prt_spool_printf("  Starting bar code # for this order ...  %s\n", ord_barcode_start_text(&prt_list).c_str());
+  if (!chosen(1)) {
+    prt_spool_printf("  Bar code symbology ...................  %s\n", prt_symbology_text());
+    prt_spool_printf("  Personalized bar codes ...............  %-30.30s\n", bytes() + OB_BARCODE_MSG);
+    char letter = at(OB_LABEL_POSITION);
+    const char* position = "";
+    for (int c = 0; c < ORD_TEXT_CHOICES && static_cast<unsigned char>(letter) > ' '; c++) {
+      if (ord_short_texts['I' - 'A'][c][0] != letter) continue;
+      position = ord_short_texts['I' - 'A'][c];
+      break;
+    }
+    prt_spool_printf("  Bar code label position ..............  %s\n", position);
+    if (letter != 0 && std::strchr("13TXZ", letter) != nullptr) {
+      prt_spool_tab(42);
+      prt_spool_printf(at(OB_READABLE) == 'Y' ? "(Cover MUST remain readable)\n" : "(Cover need not remain readable)\n");
+    }
+  }
+  prt_spool_place(continuation_header);
+}
+
+void prt_call_number_specs() {
+  ord_load_option_texts("book call number specifications");
+  ord_set_easy_nonfiction_texts();
+  prt_spool_open();
+  prt_spool_printf("Call number specifications:\n");
+  static const char dots[] = "...............................";
+  for (int i = 0; i < ORD_CALL_CATEGORIES; i++) {
+    if (i == ORD_CALL_EASY_NONFICTION) continue;
+    const char* name = ord_call_category_names[i];
+    int w = 31 - static_cast<int>(std::strlen(name));
+    if (w < 0) w = 0;
+    prt_spool_printf("  %s %-*.*s", name, w, w, dots);
+    prt_spool_printf("  %s\n", ord_call_number_text(&prt_list, i, 0));
   }
   prt_spool_place(continuation_header);
 }
@@ -416,6 +438,8 @@ void prt_order_spec_pages() {
   prt_processing_options();
   if (!chosen(1)) prt_invoice_specs();
   prt_process_specs();
+  prt_electronic_specs();
+  if (!chosen(1)) prt_call_number_specs();
   prt_special_instructions();
   prt_spool_remove();
 }
@@ -453,4 +477,10 @@ void prt_order_totals_with(int64_t processing_cost, int on_file) {
   prt_page_printf("%-*.*s     %-*.*s\n", w, w, signature, cap, cap, cat_currency_caption);
 }
 
-void prt_order_totals() { prt_order_totals_with(0, chosen(1)); }
+// The processing cost by the rule the order program used for this list.
+int64_t prt_processing_cost() {
+  if (prt_list.dir.title_type == '2') return ord_processing_cost_cd(&prt_list, prt.totals.quantity, prt.totals.price);
+  return ord_processing_cost(&prt_list, prt.totals.quantity, prt.totals.paperbacks);
+}
+
+void prt_order_totals() { prt_order_totals_with(prt_processing_cost(), chosen(1)); }

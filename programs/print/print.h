@@ -188,6 +188,8 @@ void prt_print_list();
 // Order printouts
 // ---------------------------------------------------------------------------
 
+// Loads the vendor's letterhead (the address lines of the order texts).
+void prt_load_letterhead();
 // Kinds: '1' first page, 'C' continuation of the specifications, 'D' page
 // of entries.
 void prt_order_page_header(char kind);
@@ -215,8 +217,6 @@ void prt_call_number_specs();
 void prt_special_instructions();
 void prt_special_instructions_with(void (*continuation)());
 
-// The first '_' of text replaced by value.
-void prt_fill_in(const char* text, const char* value, char* out, size_t size);
 const char* prt_accession_text();
 const char* prt_theft_text();
 const char* prt_symbology_text();

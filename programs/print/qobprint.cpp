@@ -7,7 +7,6 @@
 
 #include "lib/files/files.h"
 #include "lib/screen/screen.h"
-#include "programs/order/ordtext.h"
 #include "programs/print/print.h"
 #include "services/codetab.h"
 #include "services/startup.h"
@@ -86,7 +85,7 @@ void prt_chain_back() {
 int prt_main(int argc, char** argv) {
   cat_program_start(argc, argv, cat_load_table_file);
   prt_read_command_line();
-  ord_load_address_text();
+  prt_load_letterhead();
   prt_catalog_date_caption(cat_catalog_id, "Catalog date:  ", prt.catalog_date, sizeof prt.catalog_date);
   vid_current_window();
   vid_attribute(7);

@@ -80,6 +80,8 @@ const char* annotation() { return prt_work->entry + std::strlen(prt_work->entry)
 
 void prt_kit_rewind() { kit_pos = 34; }
 
+void prt_set_kit_length(int len) { kit_len = len < 35 ? 35 : len; }
+
 const char* prt_find_marc_field(const char* tag) {
   const char* t = prt_work->kit;
   field_buf[0] = 0;
@@ -342,7 +344,7 @@ void prt_catalog_item(int16_t title_file, int16_t kit_file, char title_type) {
   std::memset(prt_work->kit, 0, sizeof prt_work->kit);
   int len = 0;
   if (prt_title.kit_offset >= 0) len = ttl_read_kit_text(kit_file, prt_title.kit_offset, prt_work->kit);
-  kit_len = len < 35 ? 35 : len;
+  prt_set_kit_length(len);
   const char* binding = ttl_binding_abbrev(prt_title.misc.type);
   prt_build_annotated_entry(&prt_title, cat_title_reclen, title_type);
   int n = prt_wrap_entry();

@@ -150,6 +150,9 @@ void prt_build_odo_entry(const HandEntry* h, const char* isbn13);
 // position, tags in ascending order), or "". prt_kit_rewind starts over.
 const char* prt_find_marc_field(const char* tag);
 void prt_kit_rewind();
+// The length of the kit text in prt_work->kit (at least the 35 bytes a
+// record is padded to).
+void prt_set_kit_length(int len);
 // Wraps prt_work->entry into prt_work->lines; returns the number of lines.
 int prt_wrap_entry();
 int prt_wrap_text(int first_width, int next_width, int annotation_width);

@@ -138,6 +138,7 @@ class PrintTest : public SampleInstallTest {
 
   // The directory with these lists, numbered from 1001, and their files.
   void make_lists(const std::vector<PrintList>& lists) {
+    for (const auto& f : fs::directory_iterator(qob_ / "LISTS")) fs::remove(f.path());
     ListHeader master;
     lst_init_header(&master);
     char num[16];
@@ -216,6 +217,20 @@ class PrintTest : public SampleInstallTest {
     fs::permissions(p, fs::perms::owner_all);
   }
   std::string log() const { return slurp(root_ / "log.txt"); }
+
+  // A stand-in spooler: its arguments to spool-args.txt, its standard input
+  // appended to spool-job.txt; while spool-fail.txt holds a number above 0
+  // it counts down and the job fails. Returns the QOB_LPTn value.
+  std::string spooler() {
+    fs::path p = root_ / "spool.sh";
+    std::string d = root_.string();
+    spit(p, "#!/bin/sh\necho \"$@\" >> " + d + "/spool-args.txt\ncat >> " + d +
+                "/spool-job.txt\nn=$(cat " + d + "/spool-fail.txt 2>/dev/null || echo 0)\n"
+                "if [ \"$n\" -gt 0 ]; then echo $((n - 1)) > " + d + "/spool-fail.txt; exit 1; fi\n");
+    fs::permissions(p, fs::perms::owner_all);
+    return "|" + p.string();
+  }
+  std::string spooled() const { return slurp(root_ / "spool-job.txt"); }
 
   // Runs QOBPRINT (or another program) with a fresh screen file.
   int print(const std::string& args, const std::string& keys, const std::string& env = "") {

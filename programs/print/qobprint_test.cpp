@@ -286,7 +286,9 @@ TEST_F(Print, CopiesAndPageRanges) {
     EXPECT_EQ(got.substr(0, 4), "\x1b@\r\n");  // setup codes, then the first header printed
     EXPECT_EQ(got.back(), '\f');               // the form feed ending the last page printed
     // One copy: exactly the bytes of those pages of the full printout.
-    if (c.copies == 1) EXPECT_NE(full.find(got.substr(2)), std::string::npos);
+    if (c.copies == 1) {
+      EXPECT_NE(full.find(got.substr(2)), std::string::npos);
+    }
   }
 }
 

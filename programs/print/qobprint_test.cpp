@@ -409,14 +409,15 @@ TEST_F(Print, PrintBeforeTransmittingFromTheListManager) {
 TEST_F(Print, ExitsWithoutPrinting) {
   PrintList other = plain_list();
   other.catalog_id = "950101";
-  make_lists({plain_list(), other});
+  make_lists({plain_list(), other, {.name = "EMPTY"}});
   for (const char* p : {"QOBEDIT", "QOBCONV"}) stand_in(p);
   struct Case {
     const char* args;
     const char* keys;
     const char* next;
   } cases[] = {
-      {"4 AUTO 2 3 SINGLE", "", "QOBEDIT 4 AUTO 2 3"},                   // no such record
+      {"4 AUTO 2 4 SINGLE", "", "QOBEDIT 4 AUTO 2 4"},                   // no such record
+      {"5 AUTO 2 3 SINGLE", "{F10}", "QOBEDIT 5 AUTO 2 3"},               // an empty list
       {"6 7 5 0 SINGLE NO_DNE_MSG", "", "QOBEDIT 6 AUTO 5 0 NO_DNE_MSG"},  // record 0
       {"4 AUTO 2 1 SINGLE", "{ESC}", "QOBEDIT 4 AUTO 2 1"},               // the printout type menu
       {"5 AUTO 2 1 SINGLE", "{ESC}", "QOBEDIT 5 AUTO 2 1"},               // the dialog

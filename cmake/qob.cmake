@@ -32,7 +32,10 @@ function(qob_module target)
     set_target_properties(${target}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "QOB_BIN_DIR=${QOB_BIN_DIR};QOB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+      # One value a property: the discovered tests' property list cannot
+      # carry a value with a semicolon in it.
+      PROPERTIES ENVIRONMENT "QOB_BIN_DIR=${QOB_BIN_DIR}"
+                 ENVIRONMENT_MODIFICATION "TMPDIR=set:${QOB_TEST_TMPDIR}")
   endif()
 endfunction()
 

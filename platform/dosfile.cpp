@@ -19,6 +19,17 @@
 
 namespace {
 std::vector<pdos::HandleInfo> g_handles;
+std::string g_scratch;  // absolute host path of the scratch directory
+
+std::string absolute(const std::string& host) {
+  return !host.empty() && host[0] == '/' ? host : pdos::cwd_host() + "/" + host;
+}
+
+std::string parent_of(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return std::string();
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
 }  // namespace
 
 namespace pdos {
@@ -27,6 +38,16 @@ HandleInfo* info_of(int h) {
   if (h < 0 || static_cast<size_t>(h) >= g_handles.size()) return nullptr;
   HandleInfo* hi = &g_handles[static_cast<size_t>(h)];
   return hi->used ? hi : nullptr;
+}
+
+bool in_scratch_dir(const std::string& host_path) {
+  return !g_scratch.empty() && parent_of(absolute(host_path)) == g_scratch;
+}
+
+unsigned new_file_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
 }
 
 HandleInfo* register_handle(int fd) {
@@ -51,7 +72,7 @@ int open_device(const PlatDosName& n, int flags) {
         fd = pspool::open_handle(t);  // asks for its own retries
         if (fd < 0) return fd;
       } else {
-        fd = open(t.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+        fd = open(t.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
       }
     } else {
       kind = H_PORT;
@@ -122,9 +143,11 @@ int plat_open(const char* dos_name, int flags) {
   if (flags & PLAT_O_APPEND) of |= O_APPEND;
   int drive = drive_number(dos_name);
   bool readonly = access == PLAT_O_READ;
+  if (access != PLAT_O_READ || (flags & (PLAT_O_CREATE | PLAT_O_TRUNC)))
+    pdos::fault_point("open", n.host);
   int fd;
   for (;;) {
-    fd = open(n.host.c_str(), of, 0600);
+    fd = open(n.host.c_str(), of, 0666);
     if (fd >= 0) break;
     int e = errno;
     if (e == EINTR) continue;
@@ -154,7 +177,10 @@ int plat_open(const char* dos_name, int flags) {
   hi->regular = S_ISREG(st.st_mode);
   hi->kind = hi->regular ? H_FILE : H_PORT;
   hi->drive = drive;
-  if (hi->regular) hi->host = n.host[0] == '/' ? n.host : cwd_host() + "/" + n.host;
+  if (hi->regular) {
+    hi->host = absolute(n.host);
+    hi->scratch = pdos::in_scratch_dir(hi->host);
+  }
   return fd;
 }
 
@@ -165,6 +191,17 @@ int plat_close(int h) {
   if (pspool::owns(h)) return pspool::close_handle(h);
   if (close(h) != 0 && errno != EINTR) return -errno;
   return 0;
+}
+
+void plat_set_scratch_dir(const char* dos_dir) {
+  g_scratch.clear();
+  if (dos_dir == nullptr || *dos_dir == 0) return;
+  std::string dir(dos_dir);
+  if (dir.size() > 3 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  std::string host;
+  if (pdos::resolve_dir(dir, &host) < 0) return;
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  g_scratch = absolute(host);
 }
 
 int plat_handle_readonly(int h) {
@@ -214,6 +251,7 @@ long plat_write(int h, const void* buf, size_t n) {
     off_t pos = lseek(h, 0, SEEK_CUR);
     if (pos >= 0 && region_locked(h, F_WRLCK, pos, static_cast<int64_t>(n))) return -EAGAIN;
   }
+  if (hi->regular) pdos::fault_point("write", hi->host);
   size_t done = 0;
   const char* p = static_cast<const char*>(buf);
   while (done < n) {
@@ -263,6 +301,7 @@ int plat_set_size(int h, int64_t size) {
     if (fstat(h, &st) == 0 && st.st_size < size) from = st.st_size;
     if (region_locked(h, F_WRLCK, from, 0)) return -EAGAIN;
   }
+  pdos::fault_point("size", hi->host);
   for (;;) {
     if (ftruncate(h, static_cast<off_t>(size)) == 0) return 0;
     int e = errno;
@@ -276,6 +315,7 @@ int plat_set_size(int h, int64_t size) {
 int plat_fsync(int h) {
   HandleInfo* hi = info_of(h);
   if (hi == nullptr) return -EBADF;
+  if (hi->scratch) return 0;
   for (;;) {
     if (fsync(h) == 0) return 0;
     int e = errno;
@@ -294,6 +334,7 @@ int plat_delete(const char* dos_name) {
   struct stat st;
   if (stat(n.host.c_str(), &st) != 0) return -errno;
   if (!S_ISREG(st.st_mode)) return -EACCES;
+  pdos::fault_point("delete", n.host);
   if (unlink(n.host.c_str()) != 0) return -errno;
   return 0;
 }
@@ -308,6 +349,7 @@ int plat_delete_open_file(int h) {
   if (!S_ISREG(name_st.st_mode) || open_st.st_dev != name_st.st_dev ||
       open_st.st_ino != name_st.st_ino)
     return -ENOENT;
+  pdos::fault_point("delete", hi->host);
   if (unlink(hi->host.c_str()) != 0) return -errno;
   return 0;
 }
@@ -319,6 +361,7 @@ int plat_rename(const char* dos_from, const char* dos_to) {
   rc = resolve(dos_to, &b);
   if (rc < 0) return rc;
   if (a.device != PLAT_DEV_NONE || b.device != PLAT_DEV_NONE) return -EACCES;
+  pdos::fault_point("rename", b.host);
   if (renameat2(AT_FDCWD, a.host.c_str(), AT_FDCWD, b.host.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
   int e = errno;

@@ -75,7 +75,8 @@ constexpr int PLAT_O_READ = 0;
 constexpr int PLAT_O_WRITE = 1;
 constexpr int PLAT_O_RDWR = 2;
 constexpr int PLAT_O_ACCESS = 3;       // mask of the three above
-constexpr int PLAT_O_CREATE = 0x10;    // create when missing (owner rw)
+constexpr int PLAT_O_CREATE = 0x10;    // create when missing (rw as the
+                                       // umask allows)
 constexpr int PLAT_O_TRUNC = 0x20;     // cut to 0 on open
 constexpr int PLAT_O_EXCL = 0x40;      // with CREATE: fail when it exists
 constexpr int PLAT_O_APPEND = 0x80;    // writes go to the end
@@ -112,8 +113,14 @@ int64_t plat_tell(int h);
 int64_t plat_size(int h);
 int plat_set_size(int h, int64_t size);
 
-// Flushes the file's data to the medium.
+// Flushes the file's data to the medium. A file in the scratch directory
+// (below) is not flushed: it holds nothing the user would miss.
 int plat_fsync(int h);
+
+// The directory of work files that are deleted when their reader is done
+// (nullptr or "" for none): files in it are never flushed to the medium.
+// Only the directory itself counts, not those below it.
+void plat_set_scratch_dir(const char* dos_dir);
 
 // ---------------------------------------------------------------------------
 // Region locks (shared '*' files): open-file-description locks, refused at
@@ -123,6 +130,9 @@ int plat_fsync(int h);
 
 int plat_lock(int h, int64_t start, int64_t length);
 int plat_unlock(int h, int64_t start, int64_t length);
+// A short pause between tries of a refused lock, so that a station waiting
+// for another does not spin the processor.
+void plat_lock_pause();
 
 // ---------------------------------------------------------------------------
 // Names: delete, rename, exists
@@ -232,6 +242,9 @@ int plat_lpt_close(int unit);
 // Whole-file replacement of a file that is not shared: write a temporary
 // file beside the target, then plat_replace_commit flushes it and renames it
 // over the target, so the target is either the old or the complete new file.
+// The temporary file (".qobtmp-" and six characters) is locked while its
+// writer has it open, so plat_replace_sweep can tell one left by a crash
+// from one being written by another program or station.
 // ---------------------------------------------------------------------------
 
 struct PlatReplace {
@@ -250,6 +263,17 @@ void plat_replace_abort(PlatReplace* r);
 // The replacement is empty: drops the temporary file and deletes the target
 // (a regular file only).
 int plat_replace_remove(PlatReplace* r);
+// Drops the temporary file of every replacement of this program that was
+// neither committed nor aborted (the end of a program that failed midway).
+void plat_replace_abort_all();
+// Deletes the temporary files of replacements in a directory (a DOS name,
+// "" for the current one) that no open file holds: those a crash left.
+// Returns how many were deleted.
+int plat_replace_sweep(const char* dos_dir);
+// Renames a regular file over another (which may exist and is then
+// replaced at once) and flushes the directory; the file that moves must be
+// complete and flushed already.
+int plat_rename_over(const char* dos_from, const char* dos_to);
 
 // ---------------------------------------------------------------------------
 // Test support
@@ -265,3 +289,13 @@ void plat_test_restore_dir(const char* host_dir);
 // the region until plat_test_release_lock. Returns 0 once the lock is held.
 int plat_test_hold_lock(const char* dos_name, int64_t start, int64_t length);
 void plat_test_release_lock();
+
+// Crash injection, for tests only (off unless the variable is set):
+// QOB_CRASH_AT=N kills the program (SIGKILL, as a power cut or kill -9
+// would) just before its Nth file operation that may change a file: an
+// open, a write, a size change, a delete, a rename, a replacement's
+// temporary file or its rename. The count goes on across Chain, since
+// each operation leaves the rest in the variable that the next program
+// inherits. QOB_CRASH_TRACE=file appends one line per such operation
+// ("PROGRAM OPERATION PATH"), so a test can count them and see where
+// each falls.

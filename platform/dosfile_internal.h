@@ -20,6 +20,7 @@ struct HandleInfo {
   bool readonly = false;
   bool shared = false;
   bool regular = false;
+  bool scratch = false;  // in the scratch directory: never flushed
   HandleKind kind = H_FILE;
   int drive = 2;  // drive number for critical errors (0 = A:)
   std::string host;  // absolute host path a regular file was opened by
@@ -59,5 +60,20 @@ int resolve_dir(const std::string& dos_dir, std::string* host);
 // True when another open file description holds a lock that conflicts
 // with a read (F_RDLCK) or write (F_WRLCK) of the region.
 bool region_locked(int fd, int type, int64_t start, int64_t length);
+
+}  // namespace pdos
+
+namespace pdos {
+
+// --- crash injection (dosfault.cpp) -----------------------------------------
+// Called just before each file operation that may change a file.
+void fault_point(const char* op, const std::string& path);
+
+// --- scratch directory (dosfile.cpp) ----------------------------------------
+// True when a host file path lies directly in the scratch directory.
+bool in_scratch_dir(const std::string& host_path);
+
+// Permission bits a new file gets: 0666 less the umask.
+unsigned new_file_mode();
 
 }  // namespace pdos

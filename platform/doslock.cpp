@@ -1,6 +1,7 @@
 // Region locks of shared '*' files: open-file-description locks, refused at
 // once when another open file holds a conflicting lock.
 #include <fcntl.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstring>
@@ -55,4 +56,9 @@ int plat_unlock(int h, int64_t start, int64_t length) {
   if (start < 0 || length <= 0) return -EINVAL;
   if (!hi->regular) return 0;
   return set_lock(h, F_UNLCK, start, length);
+}
+
+void plat_lock_pause() {
+  struct timespec ts = {0, 1000000};  // 1 ms
+  nanosleep(&ts, nullptr);
 }

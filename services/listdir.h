@@ -164,9 +164,132 @@ int lst_edit_name(int16_t file, ListHeader* header);
 
 // Makes the list in work files 1 and 6 a new numbered list: NNNN.LST (and
 // NNNN.ODO when work file 6 holds at least 128 bytes) and a new directory
-// record. Returns the new directory record number, or 0 when no list number
-// was free (the user is told; the work files are kept).
+// record, with the creation date of today; the work files are deleted.
+// Returns the new directory record number, or 0 when no list number was
+// free (the user is told; the work files are kept). The same as
+// lst_enter_list(work 1, work 6, LST_ENTER_STAMP_CREATED).
 int32_t lst_create();
+
+// ---------------------------------------------------------------------------
+// Writing the list directory
+//
+// Every program that writes QOBHEAD.DAT does it through the functions
+// below, which hold the directory lock while they read what they change and
+// write it: a region lock of the open directory file (a byte past any
+// directory data, so readers never wait for it), taken with the lock retry
+// rule ("File is locked" after more than 9 seconds, ENTER retries, ESC ends
+// the program). Between two stations it makes "re-read, then write" one
+// step, so that two new lists never land in one record and a record is
+// never written over another list after the directory was compacted.
+//
+// They use the open directory (lst_head_file, opened without the layout
+// tests when it is not open) and read records into lst_header, so
+// lst_header holds the record last read or written when they return.
+// Header arguments may point at lst_header.
+//
+// Save order: a list's own file is written before its directory record,
+// and work files are deleted only once both are made, so a crash at any
+// moment leaves the old state or the new one, or a state that
+// lst_repair_directory finishes.
+// ---------------------------------------------------------------------------
+
+// Takes the directory lock (nested calls count; the last unlock releases
+// it). While it is held the record count is taken from the disk again.
+void lst_lock_directory();
+void lst_unlock_directory();
+
+// The directory record that holds list `list_number` (1000..9999): record
+// `hint` is tried first, then every record from 1. 0 when there is none.
+int32_t lst_find_record(int32_t list_number, int32_t hint);
+
+// Appends a directory record holding `header` (whose list number must be
+// four digits) and raises record 0's last list number to it when it is
+// larger (record 0 is read again just before it is written, so the last
+// number only grows). Returns the new record number.
+int32_t lst_append_record(const ListHeader* header);
+
+// Writes `header` into the record that holds its list number (record
+// `hint` tried first: another station may have compacted the directory).
+// keep_marks nonzero keeps the copy and transmit marks (bytes 371, 372)
+// that record has on disk. Returns the record number, or 0 when no record
+// holds that list any more (nothing is written).
+int32_t lst_update_record(const ListHeader* header, int32_t hint, int keep_marks);
+
+// Replaces block `block` (1..7: the customer block and the order
+// specification blocks of the saved order defaults) of record 0 with
+// `length` bytes of `data` (at most 512; the rest of the block is kept).
+// Nothing else of record 0 changes, so its last list number is never set
+// back.
+void lst_save_master_block(int block, const void* data, int length = LST_BLOCK_SIZE);
+
+// Options of lst_enter_list.
+constexpr int LST_ENTER_STAMP_CREATED = 1;  // creation date := today
+constexpr int LST_ENTER_KEEP_SOURCES = 2;   // leave the two source files
+
+// Enters a list held in files of the caller's own as a new list under a
+// new number, with the lock and the save order of lst_create (which is
+// this function on work files 1 and 6):
+//   list_file: a ListHeader as record 0, then the 32-byte entries; the
+//     caller sets every header byte it wants (an import's customer block
+//     and mark at 467, a conversion's catalog id); this function writes
+//     only the new list number (and the creation date when asked) into it.
+//   hand_file: the 128-byte hand entries; none when it is missing, or null,
+//     or shorter than one entry.
+// Under the lock: record 0's last list number plus one (wrapping from 9999
+// to 1000), skipping numbers that a directory record, a list file or a
+// hand-entry file still uses; announce(number), when given, runs then
+// (an import shows "importing ... as NNNN.LST"); NNNN.ODO is written (or
+// an old one deleted), then NNNN.LST, then the directory record and record
+// 0. Both files are written whole (a temporary file renamed over the
+// name). The source files are deleted afterwards unless
+// LST_ENTER_KEEP_SOURCES. Returns the new directory record number, or 0
+// when no number is free (the user is told; nothing is written).
+int32_t lst_enter_list(const char* list_file, const char* hand_file, int options,
+                       void (*announce)(int32_t number) = nullptr);
+
+// Saves an edited list back over list `list_number` as one step: the new
+// list file (list_file: header and entries) and hand entries (hand_file,
+// none when missing or shorter than one entry) are written beside the old
+// files under staging names, a commit mark is made, the staged files are
+// renamed over NNNN.LST and NNNN.ODO (or NNNN.ODO is deleted), and the
+// directory record is set from the new header (keeping the record's copy
+// and transmit marks when keep_marks is nonzero). A crash before the
+// commit mark leaves the old list, one after it the new list, which
+// lst_repair_directory finishes. The caller stamps the header first; its
+// list number must be list_number. Returns the record number, or 0 when
+// the directory holds no list of that number (nothing is written).
+int32_t lst_replace_list(int32_t list_number, const char* list_file, const char* hand_file,
+                         int32_t hint, int keep_marks);
+
+// Deletes list `list_number` (record `hint` tried first): its directory
+// record is marked deleted ("~~~~", its number kept at byte 505 until the
+// record is gone), NNNN.LST and NNNN.ODO are deleted, and the directory is
+// compacted in place (records whose list number begins with '~' or a later
+// character go). Returns 1, or 0 when no record holds that list.
+int lst_remove_record(int32_t list_number, int32_t hint);
+
+// Finishes at start-up what a crash or a kill interrupted, so that the
+// directory and the list files agree (the list manager calls it after
+// lst_open_head_file):
+// - temporary files of whole-file replacements that no program holds are
+//   deleted (current, files, lists and work directories);
+// - an edit save that passed its commit mark is completed, staged files of
+//   one that did not are deleted;
+// - a delete is finished (its files deleted, its record dropped), and a
+//   record left twice by an interrupted compaction is dropped once;
+// - a list file that no record names is entered when its header is whole
+//   (under the number of its name); one whose header is not whole is
+//   reported with a notice and left alone; a hand-entry file without list
+//   file or record is deleted;
+// - a record whose list file's header says otherwise (the list number and
+//   the copy and transmit marks aside) is set from that header, since the
+//   list file is always written first.
+// Returns the number of repairs made.
+int lst_repair_directory();
+
+// 1 when a header is whole: CR LF ending every one of its eight blocks and
+// the current layout's format code.
+int lst_header_whole(const ListHeader* h);
 
 // Length of a file in bytes, -1 when it does not exist.
 long lst_file_size(const char* name);
@@ -174,8 +297,9 @@ long lst_file_size(const char* name);
 // power failure.
 void lst_flush(int16_t file);
 
-// The next list number after `last` that no directory record carries and
-// whose NNNN.LST and NNNN.ODO do not exist, wrapping from 9999 to 1000;
+// The next list number after `last` that no directory record carries (nor
+// holds as a deletion in progress) and whose NNNN.LST and NNNN.ODO do not
+// exist, wrapping from 9999 to 1000;
 // 0 when there is none. used[n - 1000] is nonzero for numbers in the
 // directory. Exposed for tests.
 int32_t lst_next_free_number(int32_t last, const unsigned char used[9000]);

@@ -5,10 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <set>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "lib/files/files.h"
 #include "platform/platform.h"
@@ -86,6 +91,43 @@ class ListDirTest : public ::testing::Test {
     write_all(host("TEMP/$$$$$$$$.1"), bytes);
     if (hand_bytes >= 0) write_all(host("TEMP/$$$$$$$$.6"), std::string(hand_bytes, 'h'));
     return bytes;
+  }
+
+  // A directory record / list file header of list `n` named `name`.
+  static ListHeader header_of(int n, const char* name) {
+    ListHeader h;
+    lst_init_header(&h);
+    char num[8];
+    std::snprintf(num, sizeof num, "%04d", n);
+    std::memcpy(h.dir.list_number, num, 4);
+    std::memcpy(h.dir.name, name, std::strlen(name));
+    return h;
+  }
+  static std::string raw(const ListHeader& h) { return std::string(reinterpret_cast<const char*>(&h), sizeof h); }
+  // QOBHEAD.DAT holding these records (master record naming `last`), and
+  // each list's file with the same header and `entries` bytes after it.
+  void make_lists(int last, const std::vector<ListHeader>& records, const std::string& entries = "") {
+    ListHeader master = header_of(last, "");
+    std::string dir = raw(master);
+    for (const ListHeader& h : records) {
+      dir += raw(h);
+      write_all(host("LISTS") / (std::string(h.dir.list_number, 4) + ".LST"), raw(h) + entries);
+    }
+    write_all(host("FILES/QOBHEAD.DAT"), dir);
+  }
+  // The list numbers of the directory's records, in order.
+  std::vector<std::string> directory_numbers() {
+    std::string dir = read_all(host("FILES/QOBHEAD.DAT"));
+    std::vector<std::string> out;
+    for (size_t at = 4096; at + 4096 <= dir.size(); at += 4096) out.push_back(dir.substr(at + 42, 4));
+    return out;
+  }
+  std::string record(int r) { return read_all(host("FILES/QOBHEAD.DAT")).substr(4096u * r, 4096); }
+  std::vector<std::string> lists_dir() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(host("LISTS"))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   fs::path root_, old_cwd_;
@@ -246,6 +288,228 @@ TEST_F(ListDirTest, EmptyCatalogIdStopsInsteadOfConverting) {
   EXPECT_EXIT((plat_test_queue_key(13), lst_open_head_file()), ::testing::ExitedWithCode(3), "");
   // Nothing was handed to conversion and the directory is as it was.
   EXPECT_EQ(read_all(host("FILES/QOBHEAD.DAT")).size(), 4096u);
+}
+
+TEST_F(ListDirTest, WritersFindTheirListAfterAnotherStationCompacted) {
+  ListHeader a = header_of(1001, "First"), b = header_of(1002, "Second"), c = header_of(1003, "Third");
+  c.dir.copy_mark = '*';
+  make_lists(1003, {a, b, c});
+  write_all(host("LISTS/1002.ODO"), std::string(128, 'h'));
+
+  lst_open_head_file();
+  EXPECT_EQ(lst_find_record(1003, 1), 3);
+  EXPECT_EQ(lst_find_record(1003, 3), 3);
+  EXPECT_EQ(lst_find_record(1999, 2), 0);
+  EXPECT_EQ(lst_remove_record(1002, 2), 1);
+  EXPECT_EQ(lst_remove_record(1002, 2), 0);
+  EXPECT_FALSE(fs::exists(host("LISTS/1002.LST")));
+  EXPECT_FALSE(fs::exists(host("LISTS/1002.ODO")));
+  EXPECT_EQ(directory_numbers(), (std::vector<std::string>{"1001", "1003"}));
+
+  // A writer that still thinks list 1003 is record 3 finds it as record 2;
+  // the marks on disk stay when it asks.
+  ListHeader changed = c;
+  changed.dir.copy_mark = ' ';
+  std::memcpy(changed.dir.name, "Renamed", 7);
+  EXPECT_EQ(lst_update_record(&changed, 3, 1), 2);
+  EXPECT_EQ(record(2).substr(46, 7), "Renamed");
+  EXPECT_EQ(record(2)[371], '*');
+  EXPECT_EQ(lst_update_record(&changed, 2, 0), 2);
+  EXPECT_EQ(record(2)[371], ' ');
+  // A list that is gone is not written anywhere.
+  ListHeader gone = header_of(1002, "Gone");
+  EXPECT_EQ(lst_update_record(&gone, 2, 0), 0);
+  EXPECT_EQ(directory_numbers(), (std::vector<std::string>{"1001", "1003"}));
+  lst_close_head_file();
+}
+
+TEST_F(ListDirTest, MasterRecordKeepsItsLastNumber) {
+  make_lists(1041, {header_of(1041, "Last")});
+  lst_open_head_file();
+  char block[LST_BLOCK_SIZE];
+  std::memset(block, 'C', sizeof block);
+  lst_save_master_block(1, block, 510);
+  // Records appended elsewhere raise the number; a smaller one does not
+  // set it back.
+  ListHeader newer = header_of(1050, "New");
+  EXPECT_EQ(lst_append_record(&newer), 2);
+  ListHeader older = header_of(1020, "Older");
+  EXPECT_EQ(lst_append_record(&older), 3);
+  lst_save_master_block(4, block);
+  lst_close_head_file();
+  std::string master = record(0);
+  EXPECT_EQ(master.substr(42, 4), "1050");
+  EXPECT_EQ(master.substr(512, 510), std::string(510, 'C'));
+  EXPECT_EQ(master.substr(1022, 2), "\r\n");
+  EXPECT_EQ(master.substr(2048, 512), std::string(512, 'C'));
+  EXPECT_EQ(master.substr(2560, 4), raw(header_of(1, "")).substr(2560, 4));  // block 5 untouched
+  EXPECT_EQ(directory_numbers(), (std::vector<std::string>{"1041", "1050", "1020"}));
+}
+
+TEST_F(ListDirTest, EnterListTakesAnotherProgramsFiles) {
+  make_lists(1007, {header_of(1007, "Old")});
+  ListHeader imported = header_of(1234, "From diskette");
+  std::memcpy(imported.dir.created, "950101", 6);
+  imported.dir.imported = '*';
+  write_all(host("TEMP/IMPORT.2"), raw(imported) + std::string(64, 'e'));
+  write_all(host("TEMP/IMPORT.3"), std::string(256, 'h'));
+  static int32_t announced;
+  announced = 0;
+  int32_t rec = lst_enter_list("TEMP\\IMPORT.2", "TEMP\\IMPORT.3", LST_ENTER_KEEP_SOURCES,
+                               [](int32_t n) { announced = n; });
+  EXPECT_EQ(rec, 2);
+  EXPECT_EQ(announced, 1008);
+  std::string list = read_all(host("LISTS/1008.LST"));
+  EXPECT_EQ(list.substr(42, 4), "1008");
+  EXPECT_EQ(list.substr(351, 6), "950101");  // not stamped
+  EXPECT_EQ(list[467], '*');
+  EXPECT_EQ(list.substr(4096), std::string(64, 'e'));
+  EXPECT_EQ(read_all(host("LISTS/1008.ODO")), std::string(256, 'h'));
+  EXPECT_EQ(record(2), list.substr(0, 4096));
+  EXPECT_EQ(record(0).substr(42, 4), "1008");
+  EXPECT_TRUE(fs::exists(host("TEMP/IMPORT.2")));
+  EXPECT_TRUE(fs::exists(host("TEMP/IMPORT.3")));
+}
+
+TEST_F(ListDirTest, ReplaceListSwapsBothFilesAndTheRecord) {
+  ListHeader h = header_of(1001, "Edited");
+  h.dir.copy_mark = '*';
+  make_lists(1001, {h}, std::string(64, 'o'));
+  write_all(host("LISTS/1001.ODO"), std::string(128, 'o'));
+  struct Case {
+    int hands;      // bytes of the new hand file, -1 none
+    int keep_marks;
+    char mark;      // copy mark of the record after the save
+  } cases[] = {{256, 1, '*'}, {-1, 0, ' '}, {100, 1, ' '}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hands);
+    ListHeader edited = header_of(1001, "Edited again");
+    edited.dir.copy_mark = ' ';
+    write_all(host("TEMP/$$$$$$$$.1"), raw(edited) + std::string(96, 'n'));
+    fs::remove(host("TEMP/$$$$$$$$.6"));
+    if (c.hands >= 0) write_all(host("TEMP/$$$$$$$$.6"), std::string(c.hands, 'n'));
+    lst_open_head_file();
+    EXPECT_EQ(lst_replace_list(1001, cat_paths.work[0], cat_paths.work[5], 1, c.keep_marks), 1);
+    lst_close_head_file();
+    EXPECT_EQ(read_all(host("LISTS/1001.LST")), raw(edited) + std::string(96, 'n'));
+    EXPECT_EQ(fs::exists(host("LISTS/1001.ODO")), c.hands >= 128);
+    EXPECT_EQ(record(1).substr(46, 12), "Edited again");
+    EXPECT_EQ(record(1)[371], c.mark);
+    std::vector<std::string> want = {"1001.LST"};
+    if (c.hands >= 128) want.push_back("1001.ODO");
+    EXPECT_EQ(lists_dir(), want);
+  }
+  lst_open_head_file();
+  EXPECT_EQ(lst_replace_list(1005, cat_paths.work[0], cat_paths.work[5], 1, 0), 0);
+  lst_close_head_file();
+  EXPECT_FALSE(fs::exists(host("LISTS/1005.LST")));
+}
+
+// What a crash can leave, and what the next start makes of it.
+TEST_F(ListDirTest, RepairFinishesWhatACrashInterrupted) {
+  ListHeader a = header_of(1001, "Kept"), b = header_of(1002, "Deleting"), c = header_of(1003, "Twice");
+  ListHeader d = header_of(1004, "Stale record");
+  make_lists(1006, {a, b, c, c, d});
+  // 1002: marked deleted, its number aside, files still there.
+  std::string dir = read_all(host("FILES/QOBHEAD.DAT"));
+  dir.replace(2 * 4096 + 505, 4, "1002");
+  dir.replace(2 * 4096 + 42, 4, "~~~~");
+  write_all(host("FILES/QOBHEAD.DAT"), dir);
+  write_all(host("LISTS/1002.ODO"), std::string(128, 'h'));
+  // 1004: the list file was renamed, the record not yet written.
+  ListHeader d_new = header_of(1004, "New name");
+  write_all(host("LISTS/1004.LST"), raw(d_new));
+  // 1005: a saved list whose record was never appended; 1006: a hand file
+  // whose list file never came; 1007: a list file without a whole header.
+  ListHeader e = header_of(1005, "Orphan");
+  write_all(host("LISTS/1005.LST"), raw(e) + std::string(32, 'e'));
+  write_all(host("LISTS/1006.ODO"), std::string(128, 'h'));
+  write_all(host("LISTS/1007.LST"), std::string(100, 'x'));
+  // 1001: an edit save past its commit mark; 1003: one that was not.
+  ListHeader a_new = header_of(1001, "Kept and edited");
+  write_all(host("LISTS/1001.LS$"), raw(a_new) + std::string(32, 'n'));
+  write_all(host("LISTS/1001.OD$"), std::string(128, 'n'));
+  write_all(host("LISTS/1001.CM$"), "1-");
+  write_all(host("LISTS/1003.LS$"), raw(c));
+  // Temporary files of replacements.
+  write_all(host("LISTS/.qobtmp-abcdef"), "half");
+  write_all(host("TEMP/.qobtmp-ghijkl"), "half");
+  write_all(host(".qobtmp-mnopqr"), "half");
+
+  lst_open_head_file();
+  plat_test_queue_key(13);  // the notice about 1007
+  EXPECT_GT(lst_repair_directory(), 0);
+  lst_close_head_file();
+
+  EXPECT_EQ(directory_numbers(), (std::vector<std::string>{"1001", "1003", "1004", "1005"}));
+  EXPECT_EQ(record(1).substr(46, 15), "Kept and edited");
+  EXPECT_EQ(record(3).substr(46, 8), "New name");
+  EXPECT_EQ(record(4), raw(e));
+  EXPECT_EQ(read_all(host("LISTS/1001.ODO")), std::string(128, 'n'));
+  EXPECT_EQ(lists_dir(), (std::vector<std::string>{"1001.LST", "1001.ODO", "1003.LST", "1004.LST",
+                                                   "1005.LST", "1007.LST"}));
+  EXPECT_FALSE(fs::exists(host("TEMP/.qobtmp-ghijkl")));
+  EXPECT_FALSE(fs::exists(host(".qobtmp-mnopqr")));
+
+  // A second start finds nothing to do but the damaged file.
+  lst_open_head_file();
+  plat_test_queue_key(13);
+  EXPECT_EQ(lst_repair_directory(), 0);
+  lst_close_head_file();
+}
+
+// Two stations on one shared files and lists directory, each with its own
+// work directory, saving new lists at the same time.
+TEST_F(ListDirTest, TwoStationsSavingAtOnceKeepEveryList) {
+  constexpr int kRounds = 60;
+  fs::create_directories(host("TEMP2"));
+  std::snprintf(cfg_device.files_dir, sizeof cfg_device.files_dir, "*FILES\\");
+  cat_build_paths(&cfg_device, &cat_paths);
+  lst_open_head_file();
+  lst_close_head_file();
+  pid_t pids[2];
+  for (int station = 0; station < 2; station++) {
+    pids[station] = fork();
+    ASSERT_GE(pids[station], 0);
+    if (pids[station] == 0) {
+      if (station == 1) {
+        std::snprintf(cfg_device.temp_dir, sizeof cfg_device.temp_dir, "TEMP2\\");
+        cat_build_paths(&cfg_device, &cat_paths);
+      }
+      std::string work = station == 0 ? "TEMP" : "TEMP2";
+      for (int i = 0; i < kRounds; i++) {
+        ListHeader h;
+        lst_init_header(&h);
+        char name[41];
+        std::snprintf(name, sizeof name, "station %d round %d", station, i);
+        std::memcpy(h.dir.name, name, std::strlen(name));
+        write_all(host(work.c_str()) / "$$$$$$$$.1", raw(h) + std::string(32, 'e'));
+        if (i % 3 == 0) write_all(host(work.c_str()) / "$$$$$$$$.6", std::string(128, 'h'));
+        if (lst_create() == 0) _exit(2);
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> numbers = directory_numbers();
+  EXPECT_EQ(numbers.size(), 2u * kRounds);
+  std::vector<std::string> sorted = numbers;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "a number twice";
+  std::set<std::string> names;
+  for (size_t r = 1; r <= numbers.size(); r++) {
+    std::string rec = record(static_cast<int>(r));
+    EXPECT_TRUE(read_all(host("LISTS") / (numbers[r - 1] + ".LST")).substr(0, 4096) == rec)
+        << "record " << r << " is not the header of list " << numbers[r - 1];
+    names.insert(rec.substr(46, 40));
+  }
+  EXPECT_EQ(names.size(), 2u * kRounds) << "a list saved over another";
+  EXPECT_EQ(lists_dir().size(), 2u * kRounds + 2u * ((kRounds + 2) / 3));
+  EXPECT_EQ(record(0).substr(42, 4), *std::max_element(numbers.begin(), numbers.end()));
 }
 
 }  // namespace

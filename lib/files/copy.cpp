@@ -34,6 +34,13 @@ const char* plain(const char* name, int* flags) {
   return name != nullptr ? name : "";
 }
 
+// Drops a replacement that was not committed when Copy leaves early, so
+// that no failure leaves its temporary file behind.
+struct ReplaceGuard {
+  PlatReplace rep;
+  ~ReplaceGuard() { plat_replace_abort(&rep); }
+};
+
 void write_piece(int h, const char* buf, size_t n, const char* name, const char* op) {
   long put = plat_write(h, buf, n);
   if (put >= 0) return;
@@ -60,7 +67,8 @@ int32_t Copy(const char* source, const char* dest) {
   // over it), so a failure midway leaves the old file; a shared one is
   // rewritten in place, which keeps other stations' handles valid.
   bool shared = (dflags & PLAT_O_SHARED) != 0;
-  PlatReplace rep;
+  ReplaceGuard guard;
+  PlatReplace& rep = guard.rep;
   int out;
   if (shared) {
     out = plat_open(dst, PLAT_O_RDWR | PLAT_O_CREATE | PLAT_O_SHARED);

@@ -176,7 +176,22 @@ void fio_slots_init(int16_t n) {
   if (n >= 0 && n < FIO_SLOTS) clear_slot(&fio_slot_table[n]);
 }
 
-void fio_close_all_at_exit() { Close(-1); }
+void fio_close_all_at_exit() {
+  Close(-1);
+  // Whatever a failed Copy, sort or select was writing aside goes too.
+  plat_replace_abort_all();
+}
+
+int32_t fio_refresh_length(int16_t n) {
+  FileSlot* s = fio_slot(n);
+  if (s == nullptr || s->mode <= 0 || s->printer_port != 0) return 0;
+  int64_t size = plat_size(s->handle);
+  if (size < 0) fio_fail(s->name.c_str(), "Fheader", "File length error %i", plat_file_errno(static_cast<int>(size)));
+  if (size > 0x7FFFFFFF) size = 0x7FFFFFFF;
+  s->length = static_cast<int32_t>(size);
+  s->record_count = s->length > s->header_length ? (s->length - s->header_length) / s->mode : 0;
+  return s->record_count;
+}
 
 char fio_lpt_port(const char* name) {
   if (name == nullptr) return 0;

@@ -95,6 +95,9 @@ void Kill(const char* name);
 
 // Random files.
 int32_t Fheader(int16_t n, int16_t header_length);
+// Takes the length of open random file n from the disk again (another
+// station may have added records) and returns the new record count.
+int32_t fio_refresh_length(int16_t n);
 int16_t Get(int16_t n, int32_t record);
 int16_t Put(int16_t n, int32_t record);
 int16_t Getn(int16_t n);

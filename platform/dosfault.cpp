@@ -1,0 +1,67 @@
+// Crash injection for tests: QOB_CRASH_AT=N kills the program just before
+// its Nth file operation that may change a file; QOB_CRASH_TRACE=file
+// records each such operation.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/dosfile_internal.h"
+
+extern char* program_invocation_short_name;
+
+namespace {
+
+bool g_read = false;
+long g_left = 0;         // operations until the crash; 0 = none set
+const char* g_trace = nullptr;
+
+void read_settings() {
+  g_read = true;
+  const char* at = std::getenv("QOB_CRASH_AT");
+  if (at != nullptr && *at != 0) g_left = std::strtol(at, nullptr, 10);
+  if (g_left < 0) g_left = 0;
+  const char* trace = std::getenv("QOB_CRASH_TRACE");
+  if (trace != nullptr && *trace != 0) g_trace = trace;
+}
+
+}  // namespace
+
+namespace pdos {
+
+void fault_point(const char* op, const std::string& path) {
+  if (!g_read) read_settings();
+  if (g_left == 0 && g_trace == nullptr) return;
+  if (g_trace != nullptr) {
+    int fd = open(g_trace, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      char line[1024];
+      int n = std::snprintf(line, sizeof line, "%s %s %s\n", program_invocation_short_name, op,
+                            path.c_str());
+      if (n > 0) {
+        size_t len = static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1;
+        if (write(fd, line, len) < 0) {
+          // a trace that cannot be written is no reason to stop the program
+        }
+      }
+      close(fd);
+    }
+  }
+  if (g_left == 0) return;
+  if (--g_left == 0) {
+    unsetenv("QOB_CRASH_AT");
+    kill(getpid(), SIGKILL);
+    _exit(137);
+  }
+  // The next program of a Chain goes on counting where this one stops.
+  char left[24];
+  std::snprintf(left, sizeof left, "%ld", g_left);
+  setenv("QOB_CRASH_AT", left, 1);
+}
+
+}  // namespace pdos

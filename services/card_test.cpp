@@ -207,8 +207,10 @@ struct CardScreen : ::testing::Test {
   int32_t flood = 0;  // the title with the long review list
   void SetUp() override {
     namespace fs = std::filesystem;
-    dir = fs::temp_directory_path() / ("qob-card-screen-" + std::to_string(std::hash<std::string>{}(QOB_BIN_DIR) % 100000) +
-                                       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Short: the catalog paths hold 80 characters, and the temporary
+    // directory lies deep in the build tree.
+    dir = fs::temp_directory_path() / ("qob-card" + std::to_string(std::hash<std::string>{}(QOB_BIN_DIR) % 100000) +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()[0]);
     std::string cmd = std::string(QOB_BIN_DIR) + "/qob-catbuild " + dir.string() + " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::snprintf(cat_paths.bookkit, sizeof cat_paths.bookkit, "%s", (dir / "BOOKKIT.DAT").c_str());

@@ -199,7 +199,11 @@ void prt_build_annotated_entry(const void* record, int record_length, char title
   // 260: publisher and year.
   const char* f = prt_find_marc_field("260");
   char year[3] = "";
-  if (!field_year(f, year) && m.year >= 0 && m.year <= 99) std::snprintf(year, sizeof year, "%02d", m.year);
+  if (!field_year(f, year) && m.year >= 0 && m.year <= 99) {
+    year[0] = static_cast<char>('0' + m.year / 10);
+    year[1] = static_cast<char>('0' + m.year % 10);
+    year[2] = 0;
+  }
   const char* colon = std::strchr(f, ':');
   std::snprintf(tmp, sizeof tmp, "%s", colon != nullptr ? colon + 1 : f);
   txt_trim(tmp);

@@ -128,8 +128,6 @@ void prt_page_right(const char* text) {
   prt_page_printf("%s", text);
 }
 
-int prt_page_printing() { return !dropped(); }
-
 int prt_page_begin() {
   prt.page++;
   int printing = (prt.page >= prt.start_page || prt.copy_number > 1) &&

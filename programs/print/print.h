@@ -112,8 +112,6 @@ void prt_page_printf(const char* format, ...) __attribute__((format(printf, 1, 2
 void prt_page_tab(int column);
 // Prints the text so that it ends at column 78 (placed at 79 minus length).
 void prt_page_right(const char* text);
-// 1 while output of the current page reaches the printer.
-int prt_page_printing();
 // The first step of every page header: counts the page, decides printing or
 // bypassing, opens the printer with its setup codes at the first page that
 // is printed, and shows the progress line. Returns 1 when printing.

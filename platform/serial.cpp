@@ -36,6 +36,7 @@ struct Ring {
 
 struct Port {
   int fd = -1;
+  int test_slave = -1;  // a test pty's slave side, held open by the port
   Ring rx, tx;
 };
 
@@ -155,6 +156,8 @@ int plat_com_close(int port) {
   }
   close(p->fd);
   p->fd = -1;
+  if (p->test_slave >= 0) close(p->test_slave);
+  p->test_slave = -1;
   p->rx.data.clear();
   p->tx.data.clear();
   return 0;
@@ -229,7 +232,17 @@ int plat_com_test_pty(int port, std::string* device) {
     return -1;
   }
   set_raw(fd, B0, 0, 1, 8);
+  // Holding the slave open keeps the pair alive between peers: when the last
+  // slave closes, Linux hangs the pair up and may drop what the peer wrote
+  // just before it exited (the acknowledgement of an EOT, say).
+  int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) {
+    close(fd);
+    return -1;
+  }
+  set_raw(slave, B0, 0, 1, 8);
   attach(&g_ports[port], fd, PLAT_COM_BUFFER, PLAT_COM_BUFFER);
+  g_ports[port].test_slave = slave;
   *device = name;
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "services/card.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -207,10 +208,8 @@ struct CardScreen : ::testing::Test {
   int32_t flood = 0;  // the title with the long review list
   void SetUp() override {
     namespace fs = std::filesystem;
-    // Short: the catalog paths hold 80 characters, and the temporary
-    // directory lies deep in the build tree.
-    dir = fs::temp_directory_path() / ("qob-card" + std::to_string(std::hash<std::string>{}(QOB_BIN_DIR) % 100000) +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()[0]);
+    // Short: the catalog paths hold 80 characters, and TMPDIR may be deep.
+    dir = fs::temp_directory_path() / ("qob-card-" + std::to_string(::getpid()));
     std::string cmd = std::string(QOB_BIN_DIR) + "/qob-catbuild " + dir.string() + " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::snprintf(cat_paths.bookkit, sizeof cat_paths.bookkit, "%s", (dir / "BOOKKIT.DAT").c_str());

@@ -191,15 +191,15 @@ TEST(CodeTables, SampleCatalogTable) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   cat_load_table_from((dir / "QOBTABLE.DAT").c_str());
   struct { CodeTableId id; int count; } counts[] = {
-      {CT_BOOK_INTEREST, 7}, {CT_SET_INTEREST, 5}, {CT_AV_INTEREST, 5}, {CT_BOOK_BINDING, 4},
-      {CT_CDROM_BINDING, 4}, {CT_AV_FORMAT, 5},    {CT_PLATFORM, 4},    {CT_BOOK_REVIEW, 10},
-      {CT_ROM_REVIEW, 4},    {CT_AV_REVIEW, 3},    {CT_BOOK_LANGUAGE, 7}, {CT_AV_LANGUAGE, 3},
-      {CT_AV_CATALOG, 2}};
+      {CT_BOOK_INTEREST, 7}, {CT_SET_INTEREST, 5}, {CT_AV_INTEREST, 15}, {CT_BOOK_BINDING, 4},
+      {CT_CDROM_BINDING, 4}, {CT_AV_FORMAT, 6},    {CT_PLATFORM, 4},    {CT_BOOK_REVIEW, 10},
+      {CT_ROM_REVIEW, 4},    {CT_AV_REVIEW, 6},    {CT_BOOK_LANGUAGE, 7}, {CT_AV_LANGUAGE, 4},
+      {CT_AV_CATALOG, 4}};
   for (auto& c : counts) EXPECT_EQ(cat_tables[c.id].count, c.count) << c.id;
   EXPECT_STREQ(cat_paperback_code, "P");
   EXPECT_TRUE(cat_is_cdrom_type('S'));
   EXPECT_NE(std::strstr(cat_tables[CT_PLATFORM].entries[0].code, "-MW-"), nullptr);
-  EXPECT_STREQ(cat_tables[CT_AV_REVIEW].entries[0].abbrev, "VIDLIB");
+  EXPECT_STREQ(cat_tables[CT_AV_REVIEW].entries[0].abbrev, "VRQ");
   cat_load_stop_from((dir / "QOBSTOP.DAT").c_str());
   EXPECT_TRUE(cat_is_stop_word("THE", 3));
   EXPECT_TRUE(cat_is_stop_word("UNA", 3));  // the last word of the file

@@ -15,14 +15,14 @@
 namespace {
 
 // The fatal start-up messages: rows 1 to 24 cleared, the text at a row,
-// the notice, and the end of the program with exit code 0.
-[[noreturn]] void return_to_system(int row, const char* text) {
+// the notice, and the end of the program with exit code 0 (or code).
+[[noreturn]] void return_to_system(int row, const char* text, int code = 0) {
   vid_current_window();
   vid_fill_rect(1, PLAT_ROWS - 1, 0, PLAT_COLS - 1, ' ', vid_attribute(-1));
   vid_printf_at(row, 0, "%s", text);
   err_notice("returning to system");
   vid_cursor_visible(1);
-  plat_exit(0);
+  plat_exit(code);
 }
 
 // Size of a file found by a directory search, -1 when there is none.
@@ -31,6 +31,27 @@ long find_size(const char* name) {
   PlatFind f;
   if (plat_find_first(name, 0, &f) != 0) return -1;
   return static_cast<long>(f.size);
+}
+
+// A program started outside an installation: the device file it looked
+// for, by its full name, and nothing written there (not even the palette
+// file). Ends the program with exit code 3.
+[[noreturn]] void no_device_file() {
+  char dir[512];
+  if (plat_getcwd(dir, sizeof dir) != 0) snprintf(dir, sizeof dir, ".");
+  size_t n = strlen(dir);
+  const char* sep = n > 0 && (dir[n - 1] == '\\' || dir[n - 1] == '/') ? ""
+                    : dir[0] == '/'                                   ? "/"
+                                                                      : "\\";
+  char text[700];
+  int n_first = snprintf(text, sizeof text, "Device file %s%s%s not found.", dir, sep, CFG_DEVICE_FILE);
+  if (n_first < 0) n_first = 0;
+  const int first_rows = n_first / PLAT_COLS + 1;  // a long name wraps
+  size_t used = strlen(text);
+  snprintf(text + used, sizeof text - used,
+           "\n\nStart the programs in the installation's directory, where %s is.\n\n", CFG_DEVICE_FILE);
+  int row = 20 - first_rows;
+  return_to_system(row < 1 ? 1 : row, text, 3);
 }
 
 }  // namespace
@@ -156,6 +177,7 @@ int err_critical_handler(int deverror, int errcode) {
 void cat_program_start(int argc, char** argv, void (*code_tables)(), void (*stop_words)()) {
   cat_read_command_line(argc, argv);
   plat_set_critical_handler(err_critical_handler);
+  if (find_size(CFG_DEVICE_FILE) < 0) no_device_file();
   cfg_load_colors();
   cat_init_paths();
   if (code_tables) code_tables();

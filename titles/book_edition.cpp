@@ -145,8 +145,52 @@ void ttl_year_text(int8_t y, char out[3]) {
   out[1] = static_cast<char>('0' + y % 10);
 }
 
+namespace {
+
+int book_in_catalog(const ListEntry* e) { return e->title_number >= 1; }
+int book_flagged(const ListEntry* e) { return (e->flags & ENTRY_PAPERBACK) != 0; }
+
+int book_first_names(const ListEntry* e, char author[15], char title[50]) {
+  if (e->title_number < 1 || !ttl_read_title(e->title_number)) return 0;
+  std::memcpy(author, ttl_title_buf.author, 15);
+  std::memcpy(title, ttl_title_buf.title, 50);
+  return 1;
+}
+
+}  // namespace
+
 const TtlEdition ttl_book_edition = {
-    book_entry_line, book_hand_line, book_entry_cell,
-    ttl_book_match_line, ttl_book_match_card, ttl_book_insert_position,
-    ttl_hand_to_entry,
+    .entry_line = book_entry_line,
+    .hand_line = book_hand_line,
+    .entry_cell = book_entry_cell,
+    .match_line = ttl_book_match_line,
+    .match_card = ttl_book_match_card,
+    .insert_position = ttl_book_insert_position,
+    .hand_view = ttl_hand_to_entry,
+    .open_catalog = ttl_book_open_catalog,
+    .close_catalog = ttl_book_close_catalog,
+    .header_rows = ttl_book_header_rows,
+    .headings = ttl_book_headings,
+    .key_help = ttl_book_key_help,
+    .in_catalog = book_in_catalog,
+    .flagged = book_flagged,
+    .has_card = book_in_catalog,
+    .card = ttl_book_card,
+    .qty_options = "#jkFETUDLHNPQ1234567890sT59cLa18XCETUDLHNPQ1234567890sT59cLa18",
+    .price_options = ".##jkFETUDRHNPQ1234567890sT59cRa18XCETUDRHNPQ1234567890sT59cRa18",
+    .price_column = ttl_book_price_column,
+    .priorities = 1,
+    .step_key = ttl_book_step_key,
+    .empty_keys = "AoI*FET12590",
+    .dne_notice = 1,
+    .find_titles = ttl_find_titles,
+    .drop_keep = ttl_drop_keep_marked,
+    .save = ttl_save_list,
+    .before_create = nullptr,
+    .first_names = book_first_names,
+    .match_reclen = LST_ENTRY_SIZE,
+    .match_header = LST_HEADER_SIZE,
+    .match_frame = ttl_book_match_frame,
+    .add_match = ttl_add_match,
+    .as_is_entry = ttl_book_as_is_entry,
 };

@@ -144,7 +144,11 @@ void ttl_take_sort_order() {
 // Drawing
 // ---------------------------------------------------------------------------
 
-void ttl_draw_header_rows() {
+void ttl_draw_header_rows() { ttl_edition->header_rows(); }
+void ttl_draw_headings() { ttl_edition->headings(); }
+void ttl_draw_key_help() { ttl_edition->key_help(); }
+
+void ttl_book_header_rows() {
   const ListBlock0& d = ttl_header.dir;
   int va = value_attr(), wa = text_attr();
   int len;
@@ -174,7 +178,7 @@ void ttl_draw_header_rows() {
   vid_printf_at(2, 57, "tot price %c%c%s%c%c%c", 16, va, price, 16, wa, VID_CLEAR_EOL);
 }
 
-void ttl_draw_headings() {
+void ttl_book_headings() {
   const char* pd_short = ttl.dewey_column ? "Dewey" : "pub";
   vid_locate(3, 0);
   vid_clear_to_col(vid_cols());
@@ -201,7 +205,7 @@ void ttl_draw_headings() {
   }
 }
 
-void ttl_draw_key_help() {
+void ttl_book_key_help() {
   int ka = vid_role[VID_ROLE_FKEYS], aa = vid_role[VID_ROLE_ARROWS], wa = text_attr();
   for (int r = 19; r <= 21; r++) {
     vid_locate(r, 0);
@@ -392,10 +396,15 @@ void ttl_toggle_priority(ListEntry* e) {
 
 namespace {
 
-int price_column() {
+}  // namespace
+
+int ttl_book_price_column() {
+  if (ttl.view == 'T') return -1;
   if (ttl.view == 'P') return 65;
   return cdrom_list() ? 60 : 56;
 }
+
+namespace {
 
 int is_left(int k) { return k == EK_LEFT || k == EK_CTRL + EK_LEFT || k == EK_SHIFT_TAB; }
 int is_right(int k) { return k == EK_RIGHT || k == EK_CTRL + EK_RIGHT || k == EK_TAB; }
@@ -408,13 +417,13 @@ int edit_quantity() {
   const int text = text_attr();
   int field = 1;
   int key;
-  int price_allowed = ttl.copy_is_hand && ttl.view != 'T';
+  int col = ttl_edition->price_column();
+  int price_allowed = ttl.copy_is_hand && col >= 0;
   for (;;) {
     if (field == 1) {
       if (ttl.copy.quantity > 0) ent_preset("%i", ttl.copy.quantity);
       vid_attribute(vid_role[VID_ROLE_CURRENT_FIELD]);
-      ent_field(ttl.row, 73, 3, 1,
-                "#jkFETUDLHNPQ1234567890sT59cLa18XCETUDLHNPQ1234567890sT59cLa18");
+      ent_field(ttl.row, 73, 3, 1, ttl_edition->qty_options);
       key = ent_exit_code;
       vid_attribute(text);
       if (ent_value16 > 0) ttl.copy.quantity = ent_value16;
@@ -427,9 +436,7 @@ int edit_quantity() {
     }
     if (ttl.copy.price > 0) ent_preset("%s", pu_money_text(ttl.copy.price, 0, 2, 0));
     vid_attribute(vid_role[VID_ROLE_CURRENT_FIELD]);
-    int col = price_column();
-    ent_field(ttl.row, col, 4, 1,
-              ".##jkFETUDRHNPQ1234567890sT59cRa18XCETUDRHNPQ1234567890sT59cRa18");
+    ent_field(ttl.row, col, 4, 1, ttl_edition->price_options);
     key = ent_exit_code;
     vid_attribute(text);
     if (ent_text[0]) ttl.copy.price = pu_money_cents(ent_value_double);
@@ -441,13 +448,6 @@ int edit_quantity() {
     break;
   }
   if (was_insert) ent_insert_mode('I');
-  return key;
-}
-
-int show_card() {
-  int top = vid_open_window(2, 23, 13, 72, vid_role[VID_ROLE_OTHER_FIELDS]);
-  int key = card_view(ttl.copy.title_number, &ttl.copy);
-  if (top != VID_NOT_OPENED) vid_close_window();
   return key;
 }
 
@@ -471,8 +471,8 @@ int one_step() {
   vid_paint_rect(ttl.row, ttl.row, 0, vid_cols(), vid_role[VID_ROLE_HIGHLIGHT]);
   ttl_read_entry(ttl.index, &ttl.copy, &ttl.copy_is_hand);
   ListEntry before = ttl.copy;
-  int card = ttl.card_mode && !ttl.copy_is_hand && ttl.copy.title_number >= 1;
-  int key = card ? show_card() : edit_quantity();
+  int card = ttl.card_mode && !ttl.copy_is_hand && ttl_edition->has_card(&ttl.copy);
+  int key = card ? ttl_edition->card(&ttl.copy) : edit_quantity();
   vid_paint_rect(ttl.row, ttl.row, 0, vid_cols(), text_attr());
   vid_locate(ttl.row, 73);
   ttl_edition->entry_cell(&ttl.copy, ttl.row);
@@ -481,7 +481,7 @@ int one_step() {
   if (ttl.copy.quantity != before.quantity ||
       (ttl.copy_is_hand && ttl.copy.price != before.price)) {
     Get(ttl.list_file, 0);
-    int paperback = !ttl.copy_is_hand && (ttl.copy.flags & ENTRY_PAPERBACK);
+    int paperback = !ttl.copy_is_hand && ttl_edition->flagged(&ttl.copy);
     int32_t old_price = ttl.copy_is_hand ? before.price : ttl.copy.price;
     ttl_header_apply_change(&ttl_list_buf, before.quantity, old_price, ttl.copy.quantity,
                             ttl.copy.price, paperback);
@@ -492,7 +492,7 @@ int one_step() {
   if (key == EK_F5) ttl_toggle_mark(&ttl.copy);
   // F9 on a marked entry changes nothing and leaves the highlight where it is.
   int priority_kept = 0;
-  if (key == EK_F9) {
+  if (key == EK_F9 && ttl_edition->priorities) {
     ttl_toggle_priority(&ttl.copy);
     priority_kept = ttl.copy.priority == before.priority;
   }
@@ -531,49 +531,19 @@ int one_step() {
     case EK_F1:
       if (ttl.copy_is_hand)
         err_notice("title added by hand -- no card to display");
-      else if (ttl.copy.title_number < 1)
+      else if (!ttl_edition->in_catalog(&ttl.copy))
         err_notice("not in current catalog -- no card to display");
       else
-        ttl.card_mode = !ttl.card_mode;
+        ttl.card_mode = ttl.card_mode == 1 ? 0 : 1;
       break;
     case EK_F3:
-      ttl_drop_keep_marked();
-      break;
-    case EK_F4:
-      if (cdrom_list()) {
-        ttl_platform_legend();
-      } else {
-        ttl.view = ttl.view == 'G' ? 'T' : 'G';
-        ttl_draw_headings();
-        ttl_draw_key_help();
-        ttl_repaint_page();
-      }
-      break;
-    case EK_F6:
-      ttl_sort_menu();
-      break;
-    case EK_F7:
-      ttl_seek_duplicates();
-      break;
-    case EK_F8:
-      ttl_locate();
-      break;
-    case EK_ALT + EK_F1:
-      if (!ttl.copy_is_hand) ttl_short_card();
+      ttl_edition->drop_keep();
       break;
     case EK_SHIFT + EK_F5:
       ttl_toggle_all_marks();
       break;
-    case EK_SHIFT + EK_F9:
-      ttl_toggle_all_priorities();
-      break;
-    case EK_ALT + EK_F8:
-      ttl.view = ttl.view == 'G' ? 'T' : ttl.view == 'T' ? 'P' : 'G';
-      ttl_draw_headings();
-      ttl_draw_key_help();
-      ttl_repaint_page();
-      break;
     default:
+      ttl_edition->step_key(key);
       break;
   }
   return -1;
@@ -592,6 +562,67 @@ void after_lookup() {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Book edition parts
+// ---------------------------------------------------------------------------
+
+int ttl_book_step_key(int key) {
+  switch (key) {
+    case EK_F4:
+      if (cdrom_list()) {
+        ttl_platform_legend();
+      } else {
+        ttl.view = ttl.view == 'G' ? 'T' : 'G';
+        ttl_draw_headings();
+        ttl_draw_key_help();
+        ttl_repaint_page();
+      }
+      return 1;
+    case EK_F6:
+      ttl_sort_menu();
+      return 1;
+    case EK_F7:
+      ttl_seek_duplicates();
+      return 1;
+    case EK_F8:
+      ttl_locate();
+      return 1;
+    case EK_ALT + EK_F1:
+      if (!ttl.copy_is_hand) ttl_short_card();
+      return 1;
+    case EK_SHIFT + EK_F9:
+      ttl_toggle_all_priorities();
+      return 1;
+    case EK_ALT + EK_F8:
+      ttl.view = ttl.view == 'G' ? 'T' : ttl.view == 'T' ? 'P' : 'G';
+      ttl_draw_headings();
+      ttl_draw_key_help();
+      ttl_repaint_page();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int ttl_book_card(ListEntry* copy) {
+  int top = vid_open_window(2, 23, 13, 72, vid_role[VID_ROLE_OTHER_FIELDS]);
+  int key = card_view(copy->title_number, copy);
+  if (top != VID_NOT_OPENED) vid_close_window();
+  return key;
+}
+
+void ttl_book_open_catalog() {
+  ttl.title_file = Open(cat_paths.booktitl, cat_title_reclen, &ttl_title_buf);
+  ttl.kit_file = card_open_kit();
+}
+
+void ttl_book_close_catalog() {
+  card_close_kit();
+  if (ttl.title_file > 0) Close(ttl.title_file);
+  ttl.title_file = 0;
+  ttl.kit_file = 0;
+}
 
 // ---------------------------------------------------------------------------
 // The browser
@@ -615,13 +646,12 @@ int16_t ttl_browse_list() {
   ttl.view = 'G';
   ttl_draw_headings();
   ttl_draw_key_help();
-  ttl.title_file = Open(cat_paths.booktitl, cat_title_reclen, &ttl_title_buf);
+  ttl_edition->open_catalog();
   ttl.row = TTL_FIRST_ROW;
   ttl.index = 1;
   ttl_repaint_page();
-  ttl.kit_file = card_open_kit();
   ttl.card_mode = 0;
-  ttl_dne_notice();
+  if (ttl_edition->dne_notice) ttl_dne_notice();
 
   int16_t result = -1;
   while (result < 0) {
@@ -631,7 +661,7 @@ int16_t ttl_browse_list() {
     else if (ttl.n + ttl.m > 0)
       key = one_step();
     else
-      key = ttl_empty_list_menu("AoI*FET12590");
+      key = ttl_empty_list_menu(ttl_edition->empty_keys);
     if (key == EK_ESC) {
       if (!ttl_changes) {
         result = TTL_LEFT;
@@ -641,16 +671,14 @@ int16_t ttl_browse_list() {
       }
     } else if (key == EK_F2) {
       ttl.return_index = ttl.index;
-      ttl_find_titles();
+      ttl_edition->find_titles();
       after_lookup();
     } else if (key == EK_F10) {
-      if (ttl_save_list() == TTL_SAVED) result = TTL_SAVED;
+      if (ttl_edition->save() == TTL_SAVED) result = TTL_SAVED;
     }
   }
   if (result != TTL_SAVED) {
-    card_close_kit();
-    if (ttl.title_file > 0) Close(ttl.title_file);
-    ttl.title_file = 0;
+    ttl_edition->close_catalog();
     ttl_close_list_files();
   }
   return result;

@@ -91,9 +91,76 @@ struct TtlEdition {
   // as a HandEntry; the audiovisual form shares its quantity, mark and
   // price offsets, so the copy back is common).
   void (*hand_view)(const HandEntry* h, ListEntry* copy);
+
+  // The catalog files the lines and cards read: opened at the start of the
+  // editor (and again when a save found no free list number), closed when
+  // it ends or saves.
+  void (*open_catalog)();
+  void (*close_catalog)();
+  // Header rows 0-2, the column headings (row 3) and the key help (rows
+  // 19-21); ttl_draw_header_rows, ttl_draw_headings and ttl_draw_key_help
+  // call these.
+  void (*header_rows)();
+  void (*headings)();
+  void (*key_help)();
+  // 1 when a catalog entry's working copy names a title of the catalog
+  // (F1 shows its card).
+  int (*in_catalog)(const ListEntry* copy);
+  // 1 when a catalog entry counts in the flagged totals (paperbacks, audio
+  // items).
+  int (*flagged)(const ListEntry* e);
+  // The card of the step in card mode: 1 when the working copy has one in
+  // the current card mode, and the card itself (returns the exit key).
+  int (*has_card)(const ListEntry* copy);
+  int (*card)(ListEntry* copy);
+  // The quantity editor: the options of the quantity and the price fields,
+  // and the price column of a hand entry (-1: no price field).
+  const char* qty_options;
+  const char* price_options;
+  int (*price_column)();
+  // F9 toggles the priority.
+  int priorities;
+  // The keys of this edition's own (F4, F6, ...) on a step; returns 1 when
+  // the key was its.
+  int (*step_key)(int key);
+  // Options of the empty-list menu's key entry.
+  const char* empty_keys;
+  // The Do Not Exceed notice at the start.
+  int dne_notice;
+  // F2, F3 and F10.
+  void (*find_titles)();
+  void (*drop_keep)();
+  int (*save)();
+  // Called by the save of a new list just before it is created (files
+  // closed), or null.
+  void (*before_create)();
+  // First author (15) and title (50) of the header from the first catalog
+  // entry; 0 when its title cannot be read.
+  int (*first_names)(const ListEntry* e, char author[15], char title[50]);
+  // The lookup's match file: record length and header length.
+  int16_t match_reclen;
+  int16_t match_header;
+  // The match browse's frame (heading row 0, key help below row last + 1).
+  void (*match_frame)(int last, int32_t count);
+  // Adds a match at the insertion position; returns 1 when added.
+  int (*add_match)(ListEntry* match, int32_t position);
+  // The hand entry an "as is" addition writes.
+  void (*as_is_entry)(HandEntry* h);
 };
 extern const TtlEdition ttl_book_edition;
 extern const TtlEdition* ttl_edition;
+
+// Parts of the book edition.
+void ttl_book_header_rows();
+void ttl_book_headings();
+void ttl_book_key_help();
+int ttl_book_price_column();
+int ttl_book_step_key(int key);
+int ttl_book_card(ListEntry* copy);
+void ttl_book_open_catalog();
+void ttl_book_close_catalog();
+void ttl_book_match_frame(int last, int32_t count);
+void ttl_book_as_is_entry(HandEntry* h);
 
 // ---------------------------------------------------------------------------
 // The browser and its parts
@@ -210,3 +277,10 @@ int ttl_short_card_piece(const char* text, int len);
 // added); the "as is" dialog for a title without match.
 int ttl_add_match(ListEntry* match, int32_t position);
 int ttl_as_is_dialog(int form_at_top);
+// Moves entries p..n one place down (the list file is closed and opened
+// again), so that entry p can be written.
+void ttl_make_room(int32_t p);
+// The match browse of the lookup over the count matches in work file 2
+// (the edition's record layout), below a form at the top (form_at_top) or
+// the bottom of the screen. Returns the number of matches added.
+int ttl_match_browse(int32_t count, int form_at_top);

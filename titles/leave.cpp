@@ -96,16 +96,14 @@ int ttl_save_list() {
     return TTL_STAY;
   }
   if (how == 2) ttl_changes = 1;
-  card_close_kit();
-  if (ttl.title_file > 0) Close(ttl.title_file);
-  ttl.title_file = 0;
+  ttl_edition->close_catalog();
   ttl_close_list_files();
   if (ttl_list_record == 0) {
+    if (ttl_edition->before_create) ttl_edition->before_create();
     int32_t rec = lst_create();
     if (rec == 0) {
       // No number was free: the list stays in the work files and on screen.
-      ttl.title_file = Open(cat_paths.booktitl, cat_title_reclen, &ttl_title_buf);
-      ttl.kit_file = card_open_kit();
+      ttl_edition->open_catalog();
       ttl_open_list_files();
       ttl_read_header();
       return TTL_STAY;

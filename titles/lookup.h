@@ -56,3 +56,8 @@ int ttl_item_equal(const char* a6, const char* b6);
 // and PgUp go to 0, End and PgDn to last; any other key gets the notice
 // "arrows or ENTER or ESC". Returns 1 when the key moved the choice.
 int ttl_choice_key(int key, int* choice, int last);
+
+// A key that moves between the fields 0..last of a lookup form: TAB and
+// shift-TAB with wrap-around, Up and Down without, Home and PgUp to the
+// first field, End and PgDn to the last. Returns 1 when it was one of them.
+int ttl_form_move(int key, int* focus, int last);

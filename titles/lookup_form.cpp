@@ -217,27 +217,8 @@ int run_form(int* focus) {
           (*focus)++;
         }
         break;
-      case EK_TAB:
-        *focus = (*focus + 1) % 4;
-        break;
-      case EK_SHIFT_TAB:
-        *focus = (*focus + 3) % 4;
-        break;
-      case EK_UP:
-        if (*focus > 0) (*focus)--;
-        break;
-      case EK_DOWN:
-        if (*focus < 3) (*focus)++;
-        break;
-      case EK_HOME:
-      case EK_PGUP:
-        *focus = 0;
-        break;
-      case EK_END:
-      case EK_PGDN:
-        *focus = 3;
-        break;
       default:
+        ttl_form_move(key, focus, 3);
         break;
     }
   }
@@ -266,16 +247,14 @@ ListEntry read_match(int32_t k) {
 }
 
 void open_matches() {
-  match_fn = Open(cat_paths.work[1], LST_ENTRY_SIZE, &match_buf);
-  Fheader(match_fn, LST_HEADER_SIZE);
+  match_fn = Open(cat_paths.work[1], ttl_edition->match_reclen, &match_buf);
+  Fheader(match_fn, ttl_edition->match_header);
 }
 
-// Returns the number of titles added.
-int match_browse(int32_t count) {
-  int last = count < 11 ? static_cast<int>(count) : 11;
-  int c = form_top ? 10 : 13 - last;
-  int w = vid_open_window(c, c + last + 2, 1, 78, wa());
-  int attr = wa();
+}  // namespace
+
+void ttl_book_match_frame(int last, int32_t count) {
+  int attr = vid_attribute(-1);
   vid_printf_at(0, 0, "%s   title", ttl_title_type == '2' ? " platform" : " author  ");
   vid_printf_at(0, 61, "pub       yr bnd");
   int ar = vid_role[VID_ROLE_ARROWS];
@@ -286,6 +265,15 @@ int match_browse(int32_t count) {
                 "%c%cF1%c%c views card.    %c%cENTER%c%c adds item.   %c%cESC%c%c returns to "
                 "search.",
                 16, ka(), 16, attr, 16, ka(), 16, attr, 16, ka(), 16, attr);
+}
+
+int ttl_match_browse(int32_t count, int form_at_top) {
+  int last = count < 11 ? static_cast<int>(count) : 11;
+  int c = form_at_top ? 10 : 13 - last;
+  // The browse has the form's attribute.
+  const int attr = vid_role[VID_ROLE_MSG_BACKGROUND];
+  int w = vid_open_window(c, c + last + 2, 1, 78, attr);
+  ttl_edition->match_frame(last, count);
   open_matches();
   int32_t first = 1, cur = 1;
   auto draw = [&](int32_t k) {
@@ -321,7 +309,7 @@ int match_browse(int32_t count) {
         err_notice("already on list");
         continue;
       }
-      ttl_add_match(&m, pos);
+      ttl_edition->add_match(&m, pos);
       Close(match_fn);
       open_matches();
       added++;
@@ -393,8 +381,6 @@ int match_browse(int32_t count) {
   Kill(plain(cat_paths.work[1]));
   return added;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Book edition hooks
@@ -468,7 +454,7 @@ void ttl_find_titles() {
         message_window(12, 13, 18, 61,
                        " ISBN not found, but matching titles found.\n ENTER to display:  ",
                        "AoI*FET");
-      if (match_browse(count) > 0) {
+      if (ttl_match_browse(count, form_top) > 0) {
         if (form != VID_NOT_OPENED) vid_close_window();
         ttl_specific_mode = 1;
         break;

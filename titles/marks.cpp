@@ -98,8 +98,7 @@ void ttl_recount_header() {
   int is_hand;
   for (int32_t k = 1; k <= ttl.n + ttl.m; k++) {
     ttl_read_entry(k, &e, &is_hand);
-    ttl_totals_add(&t, ttl_entry_share(e.quantity, e.price,
-                                       !is_hand && (e.flags & ENTRY_PAPERBACK) != 0), 1);
+    ttl_totals_add(&t, ttl_entry_share(e.quantity, e.price, !is_hand && ttl_edition->flagged(&e)), 1);
     if (e.mark == '*') {  // a marked priority entry that was kept
       e.mark = 0;
       put_entry(k, e);
@@ -114,10 +113,7 @@ void ttl_recount_header() {
     std::memcpy(title, ttl_hand_buf.title, 50);
   } else if (ttl.n > 0) {
     ttl_read_entry(1, &e, &is_hand);
-    if (e.title_number >= 1 && ttl_read_title(e.title_number)) {
-      std::memcpy(author, ttl_title_buf.author, 15);
-      std::memcpy(title, ttl_title_buf.title, 50);
-    }
+    ttl_edition->first_names(&e, author, title);
   }
   Get(ttl.list_file, 0);
   std::memcpy(ttl_list_buf.dir.first_author, author, 15);

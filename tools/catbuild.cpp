@@ -3,8 +3,8 @@
 // file (tools/sample-titles.txt) or as a large generated catalog for
 // benchmarks. Same input, same bytes: nothing depends on the clock.
 //
-//   qob-catbuild [--source FILE] [--old-layout] [--synthetic N]
-//                [--date MM/DD/YY] OUTDIR
+//   qob-catbuild [--source FILE] [--av-source FILE] [--old-layout]
+//                [--synthetic N] [--date MM/DD/YY] OUTDIR
 //
 // A host tool: it writes with the standard library, not through the
 // system's file layer.
@@ -22,9 +22,16 @@
 
 #include "services/bookcat.h"
 #include "services/codetab.h"
+#include "tools/catbuild_order.h"
+#include "tools/catbuild_sets.h"
+#include "tools/catbuild_av.h"
+#include "tools/catbuild_text.h"
 
 #ifndef QOB_SAMPLE_TITLES
 #define QOB_SAMPLE_TITLES "tools/sample-titles.txt"
+#endif
+#ifndef QOB_SAMPLE_AV_TITLES
+#define QOB_SAMPLE_AV_TITLES "tools/sample-av-titles.txt"
 #endif
 
 namespace {
@@ -48,12 +55,6 @@ const char* const kTableLines[] = {
     "IN  INTER  Intermediate grades",
     "YA  YADLT  Young adult",
     "AD  ADULT  Adult",
-    "$$$$$$$ Audiovisual interest levels",
-    "PR  PRIM  Primary",
-    "EL  ELEM  Elementary",
-    "IN  INTR  Intermediate",
-    "YA  YNAD  Young adult",
-    "AD  ADLT  Adult",
     "$$$$$$$ Binding",
     "LM  LIB  Library binding",
     "T   TRD  Trade hardcover",
@@ -63,12 +64,6 @@ const char* const kTableLines[] = {
     "S   CDR  CD-ROM school edition",
     "K   CDR  CD-ROM lab pack",
     "N   CDR  CD-ROM network version",
-    "$$$$$$$ Audiovisual formats",
-    "V  VHS  Videocassette (VHS)",
-    "A  AUD  Audiocassette",
-    "K  KIT  Book/cassette kit",
-    "F  FLM  Filmstrip",
-    "L  LSD  Laser disc",
     "$$$$$$$ Platforms",
     "-MAC-MD-MW-MDW-MW95W-       MAC  Macintosh",
     "-DOS-MD-DW-MDW-             DOS  DOS (IBM or compatible)",
@@ -90,10 +85,6 @@ const char* const kTableLines[] = {
     "N  NSW  New Software Watch",
     "P  PCE  PC Educator",
     "R  RLT  Resource Library Technology",
-    "$$$$$$$ Audiovisual review sources",
-    "V  VIDLIB  Video Librarian's Guide",
-    "M  MEDIAR  Media Review Digest",
-    "S  SCHAUD  School Audio-Visual News",
     "$$$$$$$ Book languages",
     "E  English",
     "S  Spanish",
@@ -102,13 +93,6 @@ const char* const kTableLines[] = {
     "B  Spanish/English",
     "V  Vietnamese",
     "C  Chinese",
-    "$$$$$$$ Audiovisual languages",
-    "E  English",
-    "S  Spanish",
-    "B  Bilingual",
-    "$$$$$$$ Audiovisual catalog",
-    "Audiovisual titles: videocassettes, audiocassettes and kits",
-    "Prices include public performance rights where noted",
 };
 
 const char kStopText[] =
@@ -123,89 +107,7 @@ std::string table_text() {
     t += line;
     t += "\r\n";
   }
-  return t;
-}
-
-// The order text table: the vendor's address lines, then a short and a long
-// section per group of order choices ("-X- " prefix: X is the row letter).
-const char* const kOrderLines[] = {
-    "$$$$$$$ vendor address",
-    ".Varnock Library Resources",
-    ".1200 Orchard Parkway",
-    ".Millbrook, OH 45100",
-    ".Phone 1-800-555-0142   Fax 1-800-555-0143",
-    "",
-    "$$$$$$$ book process specifications (short)",
-    "-A- Inside front cover",
-    "-A- Inside back cover",
-    "-A- Front flyleaf",
-    "-A- Back flyleaf",
-    "-B- Personalized pockets",
-    "-C- Next number on file",
-    "-C- Starting with _",
-    "-C- No accession numbers",
-    "-D- Borrower's card typed",
-    "-D- Borrower's card blank",
-    "-E- Alphabetized by title",
-    "-E- Alphabetized by author",
-    "-E- Other alphabetization",
-    "-F- Theft detection strip in spine",
-    "-F- Theft detection strip under pocket",
-    "-F- Theft detection strip, every _ pages",
-    "",
-    "$$$$$$$ book process specifications (long)",
-    "-A- Place the pocket or date due slip inside the front cover",
-    "-A- Place the pocket or date due slip inside the back cover",
-    "-C- Use the next accession number on my file",
-    "-C- Start with accession number _",
-    "-E- Alphabetize the catalog cards by title\\for each title ordered",
-    "",
-    "$$$$$$$ book call number specifications (short)",
-    "-A- Fiction: FIC + author (3 letters)",
-    "-A- Fiction: F + author (3 letters)",
-    "-A- Fiction: author only (3 letters)",
-    "-B- Easy books: E + author (3 letters)",
-    "-B- Easy books: EZ + author (3 letters)",
-    "-C- Biography: B + subject (3 letters)",
-    "-C- Biography: 921 + subject (3 letters)",
-    "-D- Nonfiction: Dewey number (full)",
-    "-D- Nonfiction: Dewey number (3 decimals)",
-    "-E- Reference: REF above the call number",
-    "-E- Reference: R above the call number",
-    "",
-    "$$$$$$$ book electronic specifications (short)",
-    "-A- IBM compatible",
-    "-A- Apple Macintosh",
-    "-B- 3.5 inch diskette",
-    "-B- 5.25 inch diskette",
-    "-B- CD-ROM",
-    "-C- Alexandria Library System",
-    "-C- Other: _ version _",
-    "-D- USMARC",
-    "-D- MicroLIF",
-    "-F- Next number on file",
-    "-F- Starting with _",
-    "-F- Set aside _ thru _",
-    "-G- Codabar",
-    "-G- Code 39",
-    "-G- Code 128",
-    "-G- Other: _",
-    "",
-    "$$$$$$$ audiovisual call number specifications (short)",
-    "-A- Videocassettes: VIDEO + title (3 letters)",
-    "-A- Videocassettes: Dewey number (full)",
-    "-B- Audiocassettes: AUDIO + title (3 letters)",
-    "-B- Audiocassettes: Dewey number (full)",
-    "",
-};
-
-std::string order_text() {
-  std::string t;
-  for (const char* line : kOrderLines) {
-    t += line;
-    t += "\r\n";
-  }
-  return t;
+  return t + catbuild_av_table_text();
 }
 
 // ---------------------------------------------------------------------------
@@ -251,34 +153,10 @@ struct Title {
   int32_t kit_offset = 0, author_place = 0, dewey_place = 0, pub_place = 0;
 };
 
-[[noreturn]] void fail(const std::string& msg) {
-  std::fprintf(stderr, "qob-catbuild: %s\n", msg.c_str());
-  std::exit(2);
-}
-
-std::string trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string part;
-  std::istringstream in(s);
-  while (std::getline(in, part, sep)) {
-    part = trim(part);
-    if (!part.empty()) out.push_back(part);
-  }
-  return out;
-}
+using catbuild::fail;
+using catbuild::split;
+using catbuild::trim;
+using catbuild::upper;
 
 int32_t parse_price(const std::string& v, const std::string& where) {
   char* end = nullptr;
@@ -427,15 +305,7 @@ std::vector<Title> read_source(const std::string& path) {
 // A generated catalog of any size (benchmarks)
 // ---------------------------------------------------------------------------
 
-struct Lcg {
-  uint64_t s;
-  uint32_t next() {
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(s >> 33);
-  }
-  template <class T, size_t N>
-  const T& pick(const T (&a)[N]) { return a[next() % N]; }
-};
+using catbuild::Lcg;
 
 std::vector<Title> synthetic(long n) {
   static const char* const kAdj[] = {"Silver", "Hidden", "Last", "Secret", "Golden", "Wild", "Forgotten",
@@ -881,25 +751,30 @@ void build(std::vector<Title> titles, const std::filesystem::path& dir, bool old
   write_file(dir / "QOBSTOP.DAT", kStopText);
   write_file(dir / "QOBORDER.DAT", order_text());
   write_file(dir / "QOBVER.DAT", fixed(date, 18) + "\r\n");
+  std::vector<SetTitle> set_titles;
+  for (const Title& t : titles) set_titles.push_back({t.item, t.series, t.subjects, t.price, t.cdrom});
+  write_set_files(dir, set_titles);
   std::printf("%zu titles (%zu CD-ROM), %zu key words, %zu postings written to %s\n", titles.size(),
               cdrom_file.size() / 4, keyword_ix.size(), ptr_file.size() / 5, dir.string().c_str());
 }
 
 void usage() {
   std::fprintf(stderr,
-               "usage: qob-catbuild [--source FILE] [--old-layout] [--synthetic N] [--date MM/DD/YY] OUTDIR\n");
+               "usage: qob-catbuild [--source FILE] [--av-source FILE] [--old-layout] [--synthetic N] [--date MM/DD/YY] "
+               "OUTDIR\n");
   std::exit(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string source = QOB_SAMPLE_TITLES, date = "09/01/96", out;
+  std::string source = QOB_SAMPLE_TITLES, av_source = QOB_SAMPLE_AV_TITLES, date = "09/01/96", out;
   bool old_layout = false;
   long synthetic_count = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--source" && i + 1 < argc) source = argv[++i];
+    else if (a == "--av-source" && i + 1 < argc) av_source = argv[++i];
     else if (a == "--old-layout") old_layout = true;
     else if (a == "--synthetic" && i + 1 < argc) synthetic_count = std::atol(argv[++i]);
     else if (a == "--date" && i + 1 < argc) date = argv[++i];
@@ -915,5 +790,6 @@ int main(int argc, char** argv) {
   if (synthetic_count > 0)
     for (Title& t : titles) finish_title(t, "generated title");
   build(std::move(titles), out, old_layout, date);
+  catbuild_av(out, av_source, synthetic_count);
   return 0;
 }

@@ -41,7 +41,9 @@ fs::path build_catalog(const std::string& name, const std::string& args) {
 
 const char* const kFiles[] = {"BOOKMISC.DAT", "BOOKTITL.DAT", "BOOKKIT.DAT", "CDROMPTR.DAT", "KEYWORD.PTR",
                               "KEYWORD.IDX",  "DEWEY.IDX",    "BOOKNO.IDX",  "ISBN.IDX",     "LC.IDX",
-                              "QOBTABLE.DAT", "QOBSTOP.DAT",  "QOBVER.DAT",  "QOBORDER.DAT"};
+                              "QOBTABLE.DAT", "QOBSTOP.DAT",  "QOBVER.DAT",  "QOBORDER.DAT",
+                              "SETFILE.DAT",  "SETFILE.IDX",  "SETFILE.BKX", "BOOKFILE.DAT",
+                              "AVAN.DAT",     "AVIX.IDX",     "AVPTR.DAT",   "AVSET.IDX"};
 
 struct Leaf {
   std::string key;

@@ -37,6 +37,7 @@ void clear_slot(FileSlot* s) {
   s->current_record = 0;
   s->record_count = 0;
   s->readonly = 0;
+  s->keep_empty = 0;
   s->written = 0;
   s->replacing = 0;
   s->line_width = 32767;
@@ -105,9 +106,10 @@ void close_slot(FileSlot* s) {
   }
   if ((s->flags & FIO_FLAG_SHARED) && s->lock_start >= 0 && s->lock_length >= 0)
     plat_unlock(h, s->lock_start, s->lock_length);
-  // Only a regular file that is really empty goes: never a device, and
-  // never on the strength of this layer's own count.
-  bool empty = plat_handle_regular(h) && plat_size(h) == 0;
+  // Only a regular file that is really empty goes: never a device, never a
+  // catalog file (Open_read), and never on the strength of this layer's own
+  // count.
+  bool empty = !s->keep_empty && plat_handle_regular(h) && plat_size(h) == 0;
   s->handle = -1;
   s->mode = 0;
   s->lock_start = -1;
@@ -211,13 +213,17 @@ FileSlot* fio_slot(int n) {
   return &fio_slot_table[n];
 }
 
-int16_t Open(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
+namespace {
+
+int16_t open_slot_file(const char* name, int16_t mode, void* buffer, size_t buffer_size, bool read_only) {
   fio_slots_init(-1);
   if (name == nullptr) fio_fail("", "Open", "File name not specified");
   bool shared = name[0] == '*';
   const char* nm = shared ? name + 1 : name;
   if (*nm == 0) fio_fail("", "Open", "File name not specified");
   if (mode == 0 || mode < FIO_BINARY) fio_fail(nm, "Open", "Invalid record length:  %i", mode);
+  if (read_only && mode != FIO_INPUT && mode != FIO_BINARY && mode < 0)
+    fio_fail(nm, "Open", "File is write-protected");
   if (mode > 0 && buffer != nullptr && buffer_size != 0 &&
       buffer_size < static_cast<size_t>(mode))
     fio_fail(nm, "Open", "File buffer is too small");
@@ -254,6 +260,7 @@ int16_t Open(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
       case FIO_OUTPUT_NOMARK: flags |= PLAT_O_WRITE | PLAT_O_CREATE; break;
       default: flags |= PLAT_O_RDWR | PLAT_O_CREATE | PLAT_O_RO_FALLBACK; break;
     }
+    if (read_only) flags = (flags & PLAT_O_SHARED) | PLAT_O_READ;
     bool aside = !shared && (mode == FIO_OUTPUT || mode == FIO_OUTPUT_NOMARK);
     h = -1;
     if (aside) {
@@ -334,6 +341,7 @@ int16_t Open(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
   filled.length = length;
   filled.flags = shared ? FIO_FLAG_SHARED : 0;
   filled.readonly = port == 0 ? plat_handle_readonly(h) : 0;
+  filled.keep_empty = read_only ? 1 : 0;
   if (mode > 0) {
     filled.buffer = buffer;
     filled.buffer_size = buffer_size;
@@ -344,6 +352,16 @@ int16_t Open(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
   if (mode == FIO_OUTPUT_NOMARK) filled.end_mark[0] = 0;
   *s = filled;
   return static_cast<int16_t>(pick);
+}
+
+}  // namespace
+
+int16_t Open(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
+  return open_slot_file(name, mode, buffer, buffer_size, false);
+}
+
+int16_t Open_read(const char* name, int16_t mode, void* buffer, size_t buffer_size) {
+  return open_slot_file(name, mode, buffer, buffer_size, true);
 }
 
 int16_t Close(int16_t n) {

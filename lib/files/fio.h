@@ -43,6 +43,7 @@ struct FileSlot {
                            // binary: the byte position
   int32_t record_count;    // random: whole records; binary: highest byte
   int readonly;            // opened read-only by the fallback
+  int keep_empty;          // opened by Open_read: Close never deletes it
   int written;             // Put/Write changed it: flushed at Close
   int replacing;           // output written to a temporary file that
                            // replaces the named file at Close
@@ -81,6 +82,20 @@ int16_t Open(const char* name, int16_t mode, T* buffer) {
 template <class T, size_t N>
 int16_t Open(const char* name, int16_t mode, T (&buffer)[N]) {
   return Open(name, mode, static_cast<void*>(buffer), sizeof buffer);
+}
+
+// Opens an existing file for reading only (input, binary or random mode):
+// a missing file is "File not found" and is never created; Put and Write
+// on it are "File is write-protected". Catalog files are opened this way.
+int16_t Open_read(const char* name, int16_t mode, void* buffer = nullptr, size_t buffer_size = 0);
+template <class T>
+  requires std::is_class_v<T>
+int16_t Open_read(const char* name, int16_t mode, T* buffer) {
+  return Open_read(name, mode, static_cast<void*>(buffer), sizeof(T));
+}
+template <class T, size_t N>
+int16_t Open_read(const char* name, int16_t mode, T (&buffer)[N]) {
+  return Open_read(name, mode, static_cast<void*>(buffer), sizeof buffer);
 }
 
 // Closes file n (1..32) or, for n < 0, all files (returns 32). Output and

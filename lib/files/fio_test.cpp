@@ -239,6 +239,31 @@ TEST_F(FioOpen, ReadOnlyMediaOpensRandomAndBinaryForReading) {
   EXPECT_FALSE(exists("CD/BOOKMISC.DAT"));
 }
 
+// Catalog files are opened for reading only: a missing one is not created,
+// an empty one is not deleted at Close, and nothing can be written to them.
+TEST_F(FioOpen, OpenReadNeverCreatesWritesOrDeletes) {
+  char rec[8];
+  for (int16_t mode : {int16_t{8}, FIO_BINARY, FIO_INPUT}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(fails([&] { Open_read("SETFILE.IDX", mode, rec); }), "File not found");
+    EXPECT_FALSE(exists("SETFILE.IDX"));
+  }
+  EXPECT_EQ(fails([&] { Open_read("SETFILE.IDX", FIO_OUTPUT); }), "File is write-protected");
+  EXPECT_FALSE(exists("SETFILE.IDX"));
+  spit("SETFILE.IDX", string(16, 'i'));
+  int16_t r = Open_read("SETFILE.IDX", 8, rec);
+  EXPECT_EQ(Get(r, 2), 8);
+  EXPECT_EQ(string(rec, 8), string(8, 'i'));
+  EXPECT_EQ(fails([&] { Put(r, 1); }), "File is write-protected");
+  int16_t b = Open_read("SETFILE.IDX", FIO_BINARY);
+  EXPECT_EQ(fails([&] { Write(b, 0, 1, "w"); }), "File is write-protected");
+  Close(-1);
+  EXPECT_EQ(slurp("SETFILE.IDX"), string(16, 'i'));
+  spit("EMPTY.DAT", "");
+  Close(Open_read("EMPTY.DAT", FIO_BINARY));
+  EXPECT_TRUE(exists("EMPTY.DAT"));
+}
+
 // A second station holds a lock: the open retries under the lock rule, and
 // a shared writer takes its lock before it cuts the file.
 TEST_F(FioOpen, SharedWriterWaitsForTheLockBeforeCutting) {
@@ -277,3 +302,26 @@ TEST_F(FioOpen, EscapeAtTheLockDialogEndsTheProgram) {
 }
 
 }  // namespace
+
+TEST_F(FioOpen, ReadOnlyOpenNeverCreatesOrWrites) {
+  spit("AVIX.IDX", string(42, 'k'));
+  char rec[21];
+  int16_t r = Open_read("AVIX.IDX", 21, rec);
+  EXPECT_EQ(Get(r, 2), 21);
+  EXPECT_EQ(string(rec, 21), string(21, 'k'));
+  EXPECT_EQ(fails([&] { Put(r, 1); }), "File is write-protected");
+  int16_t b = Open_read("*AVIX.IDX", FIO_BINARY);
+  char buf[4];
+  EXPECT_EQ(Read(b, 40, 4, buf), 2);
+  EXPECT_EQ(fails([&] { Write(b, 0, 1, "w"); }), "File is write-protected");
+  Close(-1);
+  EXPECT_EQ(slurp("AVIX.IDX"), string(42, 'k'));
+  EXPECT_EQ(fails([&] { Open_read("AVAN.DAT", FIO_BINARY); }), "File not found");
+  EXPECT_EQ(fio_test_dialogs.back().operation, "Open");
+  EXPECT_FALSE(exists("AVAN.DAT"));
+  // A failed read-only open leaves later opens as they were.
+  int16_t w = Open("NEW.DAT", 21, rec);
+  EXPECT_EQ(Put(w, 1), 21);
+  Close(w);
+  EXPECT_EQ(slurp("NEW.DAT").size(), 21u);
+}

@@ -237,6 +237,9 @@ TEST_F(Lists, ScreenViewsAndLeaving) {
   EXPECT_NE(d[0]->wrow(3).find("   1002 o   SECOND LIST                                   2      5      67.85"), std::string::npos) << d[0]->wrow(3);
   EXPECT_NE(d[0]->wrow(4).find("   1003     THIRD LIST"), std::string::npos);
   EXPECT_EQ(highlighted(*d[0]), 4);
+  // The mark column of the other rows is in the rows' own colour, not a
+  // second bar.
+  for (int r : {2, 3}) EXPECT_EQ(d[0]->attr(2 + r, 2), d[0]->attr(2 + r, 11)) << r;
   EXPECT_NE(d[0]->wrow(1).find("list name"), std::string::npos);
   EXPECT_NE(d[0]->wrow(19).find("F5 marks or unmarks a list (shift-F5 marks/unmarks all)."), std::string::npos);
   EXPECT_NE(d[0]->wrow(21).find("F8 views/alters list name and list notes."), std::string::npos);

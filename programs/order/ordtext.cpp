@@ -163,6 +163,16 @@ void ord_load_option_texts_from(const char* path, const char* key) {
       if (!ord_long_texts[r][c][0]) ord_long_texts[r][c] = ord_short_texts[r][c];
 }
 
+void ord_cut_short_texts(const char* at) {
+  for (int r = 0; r < ORD_TEXT_ROWS; ++r)
+    for (int c = 0; c < ORD_TEXT_CHOICES; ++c) {
+      const char* t = ord_short_texts[r][c];
+      // Only the texts of the load live in the block and may be cut.
+      if (!text_block || t < text_block || t >= text_end) continue;
+      if (char* p = std::strstr(text_block + (t - text_block), at)) *p = '\0';
+    }
+}
+
 void ord_load_address_text() { ord_load_address_text_from(cat_paths.qoborder); }
 
 void ord_load_option_texts(const char* key) { ord_load_option_texts_from(cat_paths.qoborder, key); }

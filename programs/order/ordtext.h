@@ -26,5 +26,9 @@ void ord_load_option_texts(const char* key);
 void ord_load_address_text_from(const char* path);
 void ord_load_option_texts_from(const char* path, const char* key);
 
+// Cuts every short text of the last load at the first `at` (call-number
+// summaries drop everything from the first " (" on).
+void ord_cut_short_texts(const char* at);
+
 // Releases the texts of the last load (the tables become empty texts).
 void ord_release_texts();

@@ -106,12 +106,14 @@ TEST(OrderTexts, BuilderTable) {
     const char* shorts;
     const char* longs;
   } cases[] = {
-      {"book process specifications", 2, 1, "Starting with _", "Start with accession number _"},
-      {"book process specifications", 5, 2, "Theft detection strip, every _ pages",
-       "Theft detection strip, every _ pages"},
-      {"book call number specifications", 3, 0, "Nonfiction: Dewey number (full)",
-       "Nonfiction: Dewey number (full)"},
-      {"book electronic specifications", 5, 2, "Set aside _ thru _", "Set aside _ thru _"},
+      {"book process specifications", 2, 1, "Starting with _", "Start with the accession number I enter"},
+      {"book process specifications", 5, 2, "Strip every _ pages", "A strip every so many pages"},
+      {"book call number specifications", 2, 0, "Dewey number (full)",
+       "Full Dewey number and the first 3 letters of the main entry"},
+      {"book call number specifications", 7, 4, "E above call number (easy nonfiction)",
+       "E above the call number of easy nonfiction"},
+      {"book electronic specifications", 5, 2, "Set aside _ thru _", "Set aside a range of numbers for Varnock"},
+      {"book electronic specifications", 8, 9, "Z  Front cover, top, vertical", "Z  Front cover, top, vertical"},
       {"audiovisual call number specifications", 1, 0, "Audiocassettes: AUDIO + title (3 letters)",
        "Audiocassettes: AUDIO + title (3 letters)"},
   };

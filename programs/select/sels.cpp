@@ -70,16 +70,7 @@ int sels_main(int argc, char** argv) {
   cat_program_start(argc, argv, cat_load_table_file, cat_load_stop_file);
   item = cat_arg_int(1, 2);
   sub_item = item == 6 ? cat_arg_int(2, 3) : 3;
-  vid_current_window();
-  vid_attribute(7);
-  vid_clear_window();
-  vid_printf_at(0, 0, "%c%c%c QOBSELS -- SELECT SPECIFIC TITLES", VID_ATTR, vid_role[VID_ROLE_FIELD_NAMES],
-                VID_CLEAR_EOL);
-  PlatDateTime now;
-  plat_now(&now);
-  vid_printf_at(0, 71, "%c%c%02d/%02d/%02d", VID_ATTR, 7, now.month, now.day, now.year % 100);
-  lst_open_head_file();  // a directory of another catalog goes to conversion
-  lst_close_head_file();
+  sel_start_screen("QOBSELS -- SELECT SPECIFIC TITLES");
 
   char type = type_menu();
   create_work_list(type);

@@ -1,6 +1,22 @@
 #include "programs/select/sels_menu.h"
 
 #include "lib/screen/screen.h"
+#include "platform/platform.h"
+#include "services/listdir.h"
+
+void sel_start_screen(const char* title) {
+  vid_current_window();
+  vid_attribute(7);
+  vid_clear_window();
+  // The title line in the title colour (the instructions role) across the
+  // whole row, the date included, as every program's title line.
+  vid_printf_at(0, 0, "%c%c%c %s", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS], VID_CLEAR_EOL, title);
+  PlatDateTime now;
+  plat_now(&now);
+  vid_printf_at(0, 71, "%02d/%02d/%02d%c%c", now.month, now.day, now.year % 100, VID_ATTR, 7);
+  lst_open_head_file();
+  lst_close_head_file();
+}
 
 std::string sel_key_text(const char* name) {
   std::string s;

@@ -4,6 +4,12 @@
 
 #include <string>
 
+// The start of a selection program's screen: cleared in attribute 7, the
+// program's title line on row 0 with the date at column 71; then the list
+// directory is opened and closed, so that one of another catalog goes to
+// conversion first.
+void sel_start_screen(const char* title);
+
 // name in the F-keys role, then back to the instructions role.
 std::string sel_key_text(const char* name);
 // The up and down arrow signs, a blank between them.

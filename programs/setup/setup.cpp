@@ -8,6 +8,7 @@
 #include "lib/files/files.h"
 #include "lib/screen/screen.h"
 #include "platform/dosfile.h"
+#include "platform/dospath.h"
 #include "platform/platform.h"
 #include "programs/print/lprint.h"
 #include "programs/transmit/comline.h"
@@ -321,7 +322,8 @@ int check_field(int code, int key) {
   if (code >= 202 && code <= 207) {
     txt_trim(text);
     cfg_add_backslash(text, sizeof text);
-    vid_printf_at(code - 199, 37, "%-39.39s", text);
+    // 40 characters: a 39-character directory and the backslash added.
+    vid_printf_at(code - 199, 37, "%-40.40s", text);
     if (strcmp(text, dir_value(code)) == 0) return 1;
     if (code == 207) {
       store_text(dir_value(code), CFG_TEXT, text);
@@ -656,9 +658,18 @@ int cfg_dir_exists(const char* path) {
   if (n == 0) return 0;
   PlatFind f;
   if (n == 2 && p[1] == ':') {
-    char nul[8];
-    snprintf(nul, sizeof nul, "%-2.2s\\NUL", p);
-    return plat_find_first(nul, 0, &f) == 0;
+    // A drive alone. DOS finds its \NUL device on every ready drive; the
+    // host's directory search holds no devices, so a drive is ready here
+    // when it is mapped and its root is there (the host layer opens no
+    // directory: one that is there is refused as "access denied").
+    if (!std::isalpha(static_cast<unsigned char>(p[0])) || plat_drive_root(p[0]).empty()) return 0;
+    char root[4] = {p[0], ':', '\\', 0};
+    int h = plat_open(root, PLAT_O_READ);
+    if (h >= 0) {
+      plat_close(h);
+      return 1;
+    }
+    return plat_file_class(h) == PLAT_ERR_ACCESS;
   }
   if (plat_find_first(p, PLAT_ATTR_DIRECTORY, &f) != 0) return 0;
   do {

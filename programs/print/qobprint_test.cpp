@@ -515,4 +515,28 @@ TEST_F(Print, ProcessingCostByTheOrderProgramsRule) {
             std::string::npos);
 }
 
+// The road from a finished order: the order program's finish asks to print
+// the order and hands it to QOBPRINT, which prints it and goes back to the
+// list manager.
+TEST_F(Print, FromAFinishedOrder) {
+  order_text();
+  PrintList l = plain_list();
+  l.status = 'o';
+  l.order = purchase_order;
+  make_lists({l});
+  EXPECT_EQ(print("QOBORDER 5 AUTO 2 1 1 o 1", "{END}{ENTER}{DUMP}{ENTER}{DUMP}{F10}"), 99);
+  std::string s = screens();
+  EXPECT_NE(s.find("Print this PO (Y/N)?"), std::string::npos) << s;
+  EXPECT_NE(s.find("exec C:\\QOB\\FIXED\\QOBPRINT 5 AUTO 2 1 SINGLE"), std::string::npos) << s;
+  EXPECT_NE(s.find("exec C:\\QOB\\FIXED\\QOBEDIT 5 AUTO 2 1"), std::string::npos) << s;
+  // The printout's processing cost is the one the finish showed and saved.
+  std::string dir = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  ASSERT_GE(dir.size(), 2 * sizeof(ListHeader));
+  std::string cost = dir.substr(sizeof(ListHeader) + OB_PROCESSING_COST, 10);
+  ASSERT_NE(cost.find_first_not_of(" -"), std::string::npos) << cost;
+  std::string p = printout();
+  EXPECT_EQ(banners_of(p), std::vector<std::string>{"order 1001"});
+  EXPECT_NE(p.find("    Processing:" + std::string(14, ' ') + cost + "\r\n"), std::string::npos) << cost << "\n" << p;
+}
+
 }  // namespace

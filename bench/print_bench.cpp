@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
 
   // Only the reads the printout makes: title records and kit texts.
   t0 = std::chrono::steady_clock::now();
-  int16_t tf = Open(cat_paths.booktitl, cat_title_reclen, &prt_title);
-  int16_t kf = Open(cat_paths.bookkit, FIO_BINARY);
+  int16_t tf = Open_read(cat_paths.booktitl, cat_title_reclen, &prt_title);
+  int16_t kf = Open_read(cat_paths.bookkit, FIO_BINARY);
   for (int32_t k = 0; k < kTitles; k++) {
     Get(tf, 1 + k * (kCatalog / kTitles));
     ttl_read_kit_text(kf, kit_offsets[static_cast<size_t>(k)], prt_work->kit);

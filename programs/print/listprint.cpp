@@ -145,8 +145,8 @@ void prt_print_list() {
     lm_chain_convert(prt_list.dir.catalog_id, prt.item, prt.sub_item);
 
   char title_type = prt_list.dir.title_type;
-  int16_t title_file = Open(cat_paths.booktitl, cat_title_reclen, &prt_title);
-  int16_t kit_file = Open(cat_paths.bookkit, FIO_BINARY);
+  int16_t title_file = Open_read(cat_paths.booktitl, cat_title_reclen, &prt_title);
+  int16_t kit_file = Open_read(cat_paths.bookkit, FIO_BINARY);
 
   for (int32_t n = 1;; n++) {
     int hand = n > count;

@@ -466,7 +466,7 @@ TEST_F(Orders, OptionsStepRules) {
   EXPECT_TRUE(screen(3).has("mark attached or not attached")) << screen(3).all();
 }
 
-// Rules of the specification steps: an order under $1000.00 cannot have
+// Rules of the order specifications steps: an order under $1000.00 cannot have
 // its cards alphabetized; the fifth special classification is Easy
 // Nonfiction; a stored sequence D reads Title and is saved as T.
 TEST_F(Orders, SpecificationStepRules) {

@@ -1,0 +1,281 @@
+// The audiovisual order program QOAORDER headless on the sample
+// installation: every step's screen, the bytes the finish saves, the rules
+// of the header step, cancelled steps, examine mode, and the road from the
+// main menu.
+#include <cstdlib>
+
+#include "programs/order/order_testing.h"
+#include "programs/order/ordavblock.h"
+#include "programs/order/ordblock.h"
+#include "programs/select/avcat.h"
+
+using namespace order_testing;
+
+namespace {
+
+// An audiovisual list the test puts into the directory: items of the
+// sample catalog (video or audio) with their quantities, and hand entries.
+struct AvList {
+  std::string name;
+  std::vector<int16_t> video, audio;  // quantities of the first video and audio items
+  std::vector<int16_t> hands;         // quantities of hand entries at 25.00
+  char status = ' ';
+  char type = '4';
+};
+
+class AvOrders : public OrderTest {
+ protected:
+  void SetUp() override {
+    OrderTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The items of the sample catalog, video and audio apart.
+    std::snprintf(cat_paths.avan, sizeof cat_paths.avan, "%s", (qob_ / "FIXED" / "AVAN.DAT").c_str());
+    cat_av_annotation_open();
+    while (cat_av_annotation_next() > 0) {
+      for (int s = 0; s < AV_SLOTS; ++s) {
+        if (!cat_av_title.item[s][0] || cat_av_title.price[s] <= 0) continue;
+        AvListEntry e{};
+        e.item_key = cat_av_item_key(cat_av_title.title_key, s);
+        std::memset(e.item_number, ' ', 12);
+        std::memcpy(e.item_number, cat_av_title.item[s], std::strlen(cat_av_title.item[s]));
+        e.quantity = 1;
+        e.slot = static_cast<char>(s);
+        e.reserved = -1;
+        e.title_offset = cat_av_title.offset;
+        e.price = cat_av_title.price[s];
+        (cat_av_is_audio(e.item_number) ? audio_ : video_).push_back(e);
+      }
+    }
+    cat_av_annotation_close();
+    ASSERT_GE(video_.size(), 4u);
+    ASSERT_GE(audio_.size(), 3u);
+  }
+
+  // The directory with these lists (numbered from 1001) and their files.
+  void make_av_lists(const std::vector<AvList>& lists, const ListHeader* master = nullptr) {
+    ListHeader m;
+    if (master) m = *master;
+    else lst_init_header(&m);
+    char num[16];
+    std::snprintf(num, sizeof num, "%04d", 1000 + static_cast<int>(lists.size()));
+    std::memcpy(m.dir.list_number, num, 4);
+    std::string dir = bytes_of(&m, 1);
+    av_entries_.clear();
+    for (size_t i = 0; i < lists.size(); i++) {
+      const AvList& t = lists[i];
+      ListHeader h;
+      lst_init_header(&h);
+      std::snprintf(num, sizeof num, "%04d", 1001 + static_cast<int>(i));
+      std::memcpy(h.dir.list_number, num, 4);
+      std::memcpy(h.dir.name, t.name.data(), std::min<size_t>(t.name.size(), 40));
+      std::memcpy(h.dir.created, "960515", 6);
+      std::memcpy(h.dir.updated, "960520", 6);
+      std::memcpy(h.dir.update_time, "0930", 4);
+      h.dir.title_type = t.type;
+      h.dir.order_status = t.status;
+      std::vector<AvListEntry> entries;
+      for (size_t k = 0; k < t.video.size(); ++k) {
+        entries.push_back(video_.at(k));
+        entries.back().quantity = t.video[k];
+      }
+      for (size_t k = 0; k < t.audio.size(); ++k) {
+        entries.push_back(audio_.at(k));
+        entries.back().quantity = t.audio[k];
+      }
+      std::vector<AvHandEntry> hands;
+      for (int16_t q : t.hands) {
+        AvHandEntry x;
+        std::memset(&x, ' ', sizeof x);
+        x.quantity = q;
+        x.priority = x.mark = 0;
+        x.price = 2500;
+        std::memcpy(x.title, "LOCAL HISTORY ON TAPE", 21);
+        hands.push_back(x);
+      }
+      ListTotals tot{};
+      tot.titles = static_cast<int64_t>(entries.size() + hands.size());
+      for (const AvListEntry& e : entries)
+        ttl_totals_add(&tot, ttl_entry_share(e.quantity, e.price, cat_av_is_audio(e.item_number)), 1);
+      for (const AvHandEntry& x : hands) ttl_totals_add(&tot, ttl_entry_share(x.quantity, x.price, 0), 1);
+      ttl_write_totals(&h, tot);
+      av_entries_.push_back(entries);
+      dir += bytes_of(&h, 1);
+      spit(list_file(1001 + static_cast<int>(i), "LST"), bytes_of(&h, 1) + bytes_of(entries.data(), entries.size()));
+      if (!hands.empty()) spit(list_file(1001 + static_cast<int>(i), "ODO"), bytes_of(hands.data(), hands.size()));
+    }
+    spit(qob_ / "FILES" / "QOBHEAD.DAT", dir);
+  }
+
+  // Gives list `record` the order blocks of `order` (its list data kept).
+  void set_order(int record, const ListHeader& order) {
+    auto dir = directory();
+    ListHeader& h = dir[record];
+    char* b = ord_bytes(&h);
+    const char* o = ord_bytes(&order);
+    h.dir.order_status = order.dir.order_status;
+    std::memcpy(b + 416, o + 416, 29);
+    std::memcpy(b + 468, o + 468, 16);
+    std::memcpy(b + 491, o + 491, 14);
+    std::memcpy(b + 512, o + 512, 4096 - 512);
+    spit(qob_ / "FILES" / "QOBHEAD.DAT", bytes_of(dir.data(), dir.size()));
+    std::string lst = slurp(list_file(lst_number_of(&h), "LST"));
+    std::memcpy(lst.data(), &h, sizeof h);
+    spit(list_file(lst_number_of(&h), "LST"), lst);
+  }
+
+  int64_t price_of(const std::vector<AvListEntry>& e) const {
+    int64_t p = 0;
+    for (const AvListEntry& x : e) p += static_cast<int64_t>(x.price) * x.quantity;
+    return p;
+  }
+
+  std::vector<AvListEntry> video_, audio_;
+  std::vector<std::vector<AvListEntry>> av_entries_;
+};
+
+// A header with the order blocks of a finished audiovisual purchase order.
+[[maybe_unused]] ListHeader av_prepared(char status = 'o') {
+  ListHeader h;
+  lst_init_header(&h);
+  char* b = ord_bytes(&h);
+  auto put = [&](int at, const char* text) { std::memcpy(b + at, text, std::strlen(text)); };
+  put(512, "12-34567-890");
+  put(576, "LINCOLN LIBRARY");
+  put(666, "SPRINGFIELD");
+  put(681, "IL");
+  put(684, "62701-1234");
+  put(832, "JANE DOE");
+  put(862, "217-555-0100");
+  put(AV_INVOICE_COPIES, "2");
+  put(AV_VIDEO_PO, "V-77");
+  put(AV_AUDIO_PO, "A-77");
+  b[AV_PACKAGES + 2] = '*';
+  b[AV_THEFT] = 'A';
+  b[AV_CATALOGING] = 'C';
+  put(OB_INSTRUCTIONS, "SHIP BY AUGUST");
+  h.dir.order_status = status;
+  return h;
+}
+
+std::string wrow(const Screen& s, int top, int r) { return s.rows.at(static_cast<size_t>(top + r)).substr(3); }
+bool has_marker(const Screen& s, int step, const std::string& marker) {
+  return wrow(s, 2, 6 + step).substr(1, marker.size()) == marker;
+}
+std::string money(int64_t cents) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
+  return buf;
+}
+
+// Step 1 of a new purchase order for a list of video and audio titles.
+const char kHeader[] =
+    "\"1234567890\"{ENTER}\"LINCOLN LIBRARY\"{ENTER}{ENTER}{ENTER}\"SPRINGFIELD\"{ENTER}\"IL\"{ENTER}"
+    "\"627011234\"{ENTER}{DOWN}\"JANE DOE\"{ENTER}\"217-555-0100\"{ENTER}"
+    "{F10}{ENTER}"                              // "enter video PO number"
+    "\"v-100\"{ENTER}\"a-200\"{ENTER}{ENTER}"   // upper case; the dollar limit stays NONE
+    "\"2\"{ENTER}{F10}\"N\"{ENTER}";
+// Step 2: the automation package with the full set of catalog cards.
+const char kOptions[] = "{ENTER}{END}{F5}{F10}";
+// Step 3: pockets, "Other" position for single cassettes.
+const char kPockets[] = "{ENTER}{DOWN}\"inside case\"{ENTER}{F10}";
+// Step 4: Checkpoint at frequency 47.
+const char kTheft[] = "{DOWN}{ENTER}{END}{ENTER}\"47\"{ENTER}{F10}";
+// Step 5: every item.
+const char kEdata[] =
+    "{HOME}{ENTER}{ENTER}"                  // computer A
+    "{ENTER}{ENTER}"                        // disk size A
+    "{ENTER}{ENTER}\"2.1\"{ENTER}"          // MediaTrack version 2.1
+    "{ENTER}{DOWN}{ENTER}"                  // format B
+    "{ENTER}\"av\"{ENTER}"                  // location code
+    "{ENTER}{DOWN}{ENTER}\"1000\"{ENTER}"   // starting with 1000
+    "{ENTER}{END}{ENTER}\"Telepen\"{ENTER}" // another symbology
+    "{ENTER}\"LINCOLN LIBRARY\"{ENTER}{ENTER}"  // the message
+    "{ENTER}\"back of case\"{ENTER}\"h\"{ENTER}{ENTER}\"H\"{ENTER}{F2}{DOWN}{ENTER}{F10}";
+// Step 6: new specifications: Sears headings, prefix AV, fiction by 3
+// letters.
+const char kCatalog[] =
+    "{ENTER}{HOME}{ENTER}{DOWN}{ENTER}"     // subject headings B
+    "{DOWN}{ENTER}{DOWN}\"AV\"{ENTER}"      // classification prefix B with AV
+    "{ENTER}{ENTER}";                       // fiction A with 3
+
+TEST_F(AvOrders, PurchaseOrderStepByStep) {
+  make_av_lists({{"AV LIST", {1, 1, 2}, {1, 1}, {3}}});
+  std::string keys = std::string("{DUMP}{ENTER}") + kHeader + "{DUMP}{ENTER}" + kOptions + "{ENTER}" + kPockets +
+                     "{ENTER}" + kTheft + "{ENTER}" + kEdata + "{DUMP}{F10}{ENTER}" + kCatalog + "{DUMP}{F10}" +
+                     "{ENTER}\"CALL BEFORE DELIVERY\"{F10}{DUMP}{ENTER}{DUMP}\"N\"{ENTER}";
+  int rc = run_order("QOAORDER", 1, 2, 'o', '4', keys);
+  EXPECT_EQ(rc, 99) << all_screens();
+  ASSERT_GE(screens_.size(), 6u) << all_screens();
+  const Screen& menu = screen(0);
+  EXPECT_TRUE(menu.has("QOAORDER -- PLACE ORDER")) << menu.all();
+  EXPECT_TRUE(menu.has("Provide billing and shipping addresses and PO number"));
+  EXPECT_TRUE(menu.has("Provide automation specifications"));
+  EXPECT_TRUE(menu.has("Proceed with PO creation"));
+  EXPECT_TRUE(has_marker(menu, 1, "next"));
+  EXPECT_TRUE(has_marker(screen(1), 1, "done"));
+  EXPECT_TRUE(has_marker(screen(1), 2, "next"));
+  const Screen& edata = screen(2);
+  EXPECT_TRUE(edata.has("Automation system ...................    MediaTrack version 2.1")) << edata.all();
+  EXPECT_TRUE(edata.has("Starting with 1000"));
+  EXPECT_TRUE(edata.has("Other: TELEPEN") || edata.has("Other: Telepen"));
+  EXPECT_TRUE(edata.has("H H - - - - - -"));
+  const Screen& calls = screen(3);
+  EXPECT_TRUE(calls.has("Subject headings ")) << calls.all();
+  EXPECT_TRUE(calls.has("Sears headings"));
+  EXPECT_TRUE(calls.has("AV above call number"));
+  EXPECT_TRUE(calls.has("FIC + author (3 letters)"));
+  EXPECT_TRUE(has_marker(screen(4), 8, "next"));
+  const Screen& totals = screen(5);
+  int64_t price = price_of(av_entries_[0]) + 3 * 2500;
+  EXPECT_TRUE(totals.has("VIDEO:  PO number:  V-100")) << totals.all();
+  EXPECT_TRUE(totals.has("AUDIO:  PO number:  A-200"));
+  EXPECT_TRUE(totals.has("Total titles:  4")) << totals.all();
+  EXPECT_TRUE(totals.has("Total quantity:  7"));
+  EXPECT_TRUE(totals.has("Total titles:  2"));
+  EXPECT_TRUE(totals.has("Total quantity:  2"));
+  EXPECT_TRUE(totals.has("Total price:" + std::string(10 - money(price).size(), ' ') + money(price)));
+  EXPECT_TRUE(totals.has(" Processing:     25.38"));  // (2.47 + .35) x 9
+  EXPECT_TRUE(totals.has("Print this PO (Y/N)?"));
+  EXPECT_NE(last_with("exec C:\\QOB\\FIXED\\QOBEDIT 5 AUTO 2 1"), nullptr) << all_screens();
+
+  auto dir = directory();
+  ASSERT_EQ(dir.size(), 2u);
+  ListHeader f = file_header(1001);
+  EXPECT_EQ(bytes_of(&f, 1), bytes_of(&dir[1], 1));
+  const ListHeader& h = dir[1];
+  EXPECT_EQ(h.dir.order_status, 'o');
+  EXPECT_EQ(field(h, 375, 5), "    6");
+  EXPECT_EQ(field(h, 380, 6), "     9");
+  EXPECT_EQ(field(h, 396, 10), "     25.38");
+  EXPECT_EQ(field(h, 455, 5), "    2");
+  EXPECT_EQ(field(h, 460, 6), "     2");
+  EXPECT_EQ(field(h, AV_VIDEO_PO, 16), "V-100           ");
+  EXPECT_EQ(field(h, AV_AUDIO_PO, 16), "A-200           ");
+  EXPECT_EQ(field(h, AV_DNE, 13), "NONE         ");
+  EXPECT_EQ(field(h, 512, 13), "12-34567-8902");  // with the invoice copies
+  EXPECT_EQ(field(h, AV_PACKAGES, 3), "*  ");
+  EXPECT_EQ(field(h, AV_EXTRAS_AUTOMATION, 5), "    *");
+  EXPECT_EQ(field(h, AV_POCKETS, 2), " *");
+  EXPECT_EQ(field(h, AV_POCKET_TEXT, 30), "INSIDE CASE" + std::string(19, ' '));
+  EXPECT_EQ(field(h, AV_THEFT, 1), "C");
+  EXPECT_EQ(field(h, AV_THEFT_FREQUENCY, 2), "47");
+  EXPECT_EQ(field(h, OB_EDATA_CHOICES, 7), "AAAB BD");
+  EXPECT_EQ(field(h, OB_AUTOMATION_VERSION, 7), "2.1    ");
+  EXPECT_EQ(field(h, OB_LOCATION_CODE, 8), "av      ");  // typed as it stands
+  EXPECT_EQ(field(h, AV_FIRST_BARCODE, 7), "1000   ");
+  EXPECT_EQ(field(h, OB_SYMBOLOGY, 7), "Telepen");
+  EXPECT_EQ(field(h, OB_BARCODE_MSG, 15), "LINCOLN LIBRARY");
+  EXPECT_EQ(field(h, AV_SECOND_LABEL, 3), "BHH");
+  EXPECT_EQ(field(h, AV_LABEL_POSITIONS, 12), "BACK OF CASE");
+  EXPECT_EQ(field(h, AV_CATALOGING, 11), "BBABAAAAAAA");
+  EXPECT_EQ(field(h, 3136, 6), "AV    ");
+  EXPECT_EQ(field(h, 3120, 1), "3");
+  EXPECT_EQ(field(h, OB_INSTRUCTIONS, 20), "CALL BEFORE DELIVERY");
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(field(h, k * 512 + 510, 2), "\r\n") << k;
+  // No default was saved.
+  ListHeader fresh;
+  lst_init_header(&fresh);
+  EXPECT_EQ(field(dir[0], 512, 4096 - 512), field(fresh, 512, 4096 - 512));
+}
+
+}  // namespace

@@ -134,7 +134,7 @@ class AvOrders : public OrderTest {
 };
 
 // A header with the order blocks of a finished audiovisual purchase order.
-[[maybe_unused]] ListHeader av_prepared(char status = 'o') {
+ListHeader av_prepared(char status = 'o') {
   ListHeader h;
   lst_init_header(&h);
   char* b = ord_bytes(&h);
@@ -276,6 +276,89 @@ TEST_F(AvOrders, PurchaseOrderStepByStep) {
   ListHeader fresh;
   lst_init_header(&fresh);
   EXPECT_EQ(field(dir[0], 512, 4096 - 512), field(fresh, 512, 4096 - 512));
+}
+
+
+// The header step: which PO numbers a list needs, a quote request, the
+// duplicate check against another list of any type, and the invoice
+// copies saved with block 1 as a default.
+TEST_F(AvOrders, HeaderStepRules) {
+  ListHeader master = av_prepared(' ');
+  std::memset(ord_bytes(&master) + AV_VIDEO_PO, ' ', 16);
+  std::memset(ord_bytes(&master) + AV_AUDIO_PO, ' ', 16);
+  ord_bytes(&master)[AV_INVOICE_COPIES] = ' ';
+  make_av_lists({{"AUDIO ONLY", {}, {1, 2}, {}}, {"BOOKS", {}, {}, {}, 'o', '1'}, {"BOTH", {1}, {1}, {}}}, &master);
+  ListHeader book;
+  lst_init_header(&book);
+  std::memcpy(ord_bytes(&book) + OB_PO_NUMBER, "PO-9", 4);
+  book.dir.order_status = 'o';
+  set_order(2, book);
+
+  // Audio titles only: the video number is passed over and not required;
+  // the invoice copies are.
+  run_order("QOAORDER", 1, 2, 'o', '4',
+            "{ENTER}{F10}{DUMP}{ENTER}\"a-1\"{ENTER}{DUMP}{UP}{UP}{DOWN}{DUMP}{END}{F10}{DUMP}{ENTER}"
+            "\"0\"{ENTER}{DUMP}{ENTER}{BS}\"4\"{ENTER}{F10}{DUMP}\"Y\"{ENTER}{ESC}");
+  ASSERT_GE(screens_.size(), 6u) << all_screens();
+  EXPECT_TRUE(screen(0).has("enter audio PO number")) << screen(0).all();
+  EXPECT_EQ(screen(1).header, "=== QOAORDER cursor=21,61 dump");  // on to the dollar limit
+  EXPECT_EQ(screen(2).header, "=== QOAORDER cursor=20,61 dump");  // e-mail, then the audio number
+  EXPECT_TRUE(screen(3).has("enter number of invoice copies")) << screen(3).all();
+  EXPECT_TRUE(screen(4).has("enter number of invoice copies 1 to 9")) << screen(4).all();
+  EXPECT_TRUE(screen(5).has("Save above information for future purchase orders (Y/N)?")) << screen(5).all();
+  auto dir = directory();
+  EXPECT_EQ(dir[0].dir.list_number[3], '3');
+  EXPECT_EQ(ord_bytes(&dir[0])[AV_INVOICE_COPIES], '4');  // saved with the customer block
+  EXPECT_EQ(field(dir[0], 576, 15), "LINCOLN LIBRARY");
+  EXPECT_EQ(dir[1].dir.order_status, ' ');  // nothing saved to the list yet
+
+  // A quote request needs no PO number nor dollar limit; the invoice
+  // copies come from the saved default.
+  dir = directory();
+  std::memset(ord_bytes(&dir[0]) + AV_DNE, ' ', 13);
+  spit(qob_ / "FILES" / "QOBHEAD.DAT", bytes_of(dir.data(), dir.size()));
+  run_order("QOAORDER", 3, 2, 'f', '4', "{ENTER}{DUMP}{F10}{DUMP}{ESC}");
+  ASSERT_GE(screens_.size(), 2u) << all_screens();
+  EXPECT_TRUE(screen(0).has("QOAORDER -- REQUEST JMX SERVICE (JMX Quote)")) << screen(0).all();
+  EXPECT_FALSE(screen(0).has("PO number (video):"));
+  EXPECT_TRUE(screen(0).has("Number of invoice copies:  4"));
+  EXPECT_TRUE(has_marker(screen(1), 2, "next")) << screen(1).all();
+
+  // The video number of a book list is refused; the list's own record is
+  // read back.
+  run_order("QOAORDER", 3, 2, 'o', '4',
+            "{ENTER}{F10}{ENTER}\"PO-9\"{ENTER}\"A-9\"{ENTER}{F6}{F10}{DUMP}{ENTER}{DUMP}{ESC}\"Y\"{ENTER}{ESC}");
+  ASSERT_GE(screens_.size(), 2u) << all_screens();
+  EXPECT_TRUE(screen(0).has("This video PO number has already been")) << screen(0).all();
+  EXPECT_TRUE(screen(0).has("used (list 1002).  Please use a"));
+  EXPECT_EQ(screen(1).header, "=== QOAORDER cursor=20,22 dump");
+}
+
+// Every step left without its F10 puts its block back: a package chosen
+// and a pocket choice made and cancelled never reach the saved order.
+// Theft detection "not required" saves a blank system and keeps the
+// frequency.
+TEST_F(AvOrders, CancelledStepsAreNotSaved) {
+  make_av_lists({{"AV LIST", {2}, {1}, {}}});
+  ListHeader order = av_prepared();
+  std::memcpy(ord_bytes(&order) + AV_THEFT_FREQUENCY, "12", 2);
+  set_order(1, order);
+  run_order("QOAORDER", 1, 1, 'o', '4',
+            "{DOWN}{ENTER}{HOME}{ENTER}{F5}{ESC}{DUMP}{ESC}"     // automation package, then cancelled
+            "{HOME}{DOWN}{DOWN}{ENTER}{DOWN}{ENTER}{ESC}{ESC}"  // pockets not required, cancelled
+            "{HOME}{DOWN}{DOWN}{DOWN}{ENTER}{UP}{ENTER}{F10}"   // theft detection not required
+            "{HOME}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{UP}{ENTER}{ESC}\"Y\"{ENTER}"  // new cataloging, cancelled
+            "{END}{ENTER}{DUMP}\"N\"{ENTER}");
+  ASSERT_GE(screens_.size(), 2u) << all_screens();
+  EXPECT_TRUE(screen(0).has("* Automation Package for Recordings")) << screen(0).all();
+  EXPECT_TRUE(screen(1).has("Processing:     14.94")) << screen(1).all();  // 4.98 x 3
+  auto dir = directory();
+  const ListHeader& h = dir[1];
+  EXPECT_EQ(field(h, AV_PACKAGES, 4), "  * ");
+  EXPECT_EQ(field(h, AV_POCKETS, 1), " ");
+  EXPECT_EQ(field(h, AV_THEFT, 1), " ");
+  EXPECT_EQ(field(h, AV_THEFT_FREQUENCY, 2), "12");
+  EXPECT_EQ(field(h, AV_CATALOGING, 1), "C");
 }
 
 }  // namespace

@@ -57,6 +57,37 @@ void mark_legend(int row) {
                 t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, t);
 }
 
+// A choice screen in the current window: the caption on row 0, the texts
+// from row `first` at column 7, the legend under them and a bar on
+// `start`. Returns the index taken with ENTER, or -1 for ESC.
+int bar_choice(const char* caption, const char* const* texts, int n, int first, int start) {
+  vid_clear_window();
+  vid_printf_at(0, 0, "%s", caption);
+  int longest = 0;
+  for (int i = 0; i < n; ++i) {
+    vid_printf_at(first + i, 7, "%s", texts[i]);
+    int len = static_cast<int>(std::strlen(texts[i]));
+    if (len > longest) longest = len;
+  }
+  ord_legend(first + n + 1, 1);
+  vid_printf_at(first + n + 1, 37, "%28s", "");
+  int choice = start >= 0 && start < n ? start : 0;
+  for (;;) {
+    ord_highlight(first + choice, 6, 7 + longest, 1);
+    int key = ord_key(first + choice, 77, "AcoI*XCETUDHNPQ");
+    ord_highlight(first + choice, 6, 7 + longest, 0);
+    switch (key) {
+      case EK_EMPTY: return choice;
+      case EK_ESC: return -1;
+      case EK_UP: if (choice > 0) --choice; break;
+      case EK_DOWN: if (choice < n - 1) ++choice; break;
+      case EK_HOME: case EK_PGUP: choice = 0; break;
+      case EK_END: case EK_PGDN: choice = n - 1; break;
+      default: err_notice("arrows or ENTER or ESC"); break;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Step 2: processing package and extras
 // ---------------------------------------------------------------------------
@@ -368,13 +399,22 @@ int pocket_positions() {
 
 int ord_step_processing_specs_av() {
   static const char* const choices[] = {"Supply and affix pockets", "Pockets not required"};
+  vid_open_window(8, 18, 1, 78, text_attr());
+  int result;
   for (;;) {
-    int k = ord_choose(8, 18, 1, 78, " Processing specifications - please choose one:", choices, 2,
-                       marked(AV_POCKETS) ? 1 : 0);
-    if (k < 0) return cancel_block(3);
+    int k = bar_choice(" Processing specifications - please choose one:", choices, 2, 2, marked(AV_POCKETS) ? 1 : 0);
+    if (k < 0) {
+      result = cancel_block(3);
+      break;
+    }
     set_mark(AV_POCKETS, k == 1);
-    if (k == 0 ? pocket_positions() : f10_or_esc()) return commit_block(3, 4);
+    if (k == 0 ? pocket_positions() : f10_or_esc()) {
+      result = commit_block(3, 4);
+      break;
+    }
   }
+  vid_close_window();
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -413,7 +453,7 @@ int theft_system() {
   static const char* const systems[] = {"3M", "Knogo", "Checkpoint"};
   for (;;) {
     char c = b()[AV_THEFT];
-    int k = ord_choose(12, -1, 20, 58, " Choose one:", systems, 3, c >= 'A' && c <= 'C' ? c - 'A' : 0);
+    int k = ord_choose(11, -1, 14, 64, " Choose one:", systems, 3, c >= 'A' && c <= 'C' ? c - 'A' : 0);
     if (k < 0) return 0;
     b()[AV_THEFT] = static_cast<char>('A' + k);
     if (k < 2) {
@@ -431,17 +471,27 @@ int ord_step_theft_detection_av() {
   char supply[40];
   std::snprintf(supply, sizeof supply, "Supply and affix at 35%c each", 155);
   const char* const choices[] = {"Theft detection not required", supply};
+  vid_open_window(8, 18, 1, 78, text_attr());
+  int result;
   for (;;) {
     char c = b()[AV_THEFT];
-    int k = ord_choose(8, 18, 1, 78, " Theft detection - please choose one:", choices, 2,
-                       c >= 'A' && c <= 'C' ? 1 : 0);
-    if (k < 0) return cancel_block(4);
+    int k = bar_choice(" Theft detection - please choose one:", choices, 2, 2, c >= 'A' && c <= 'C' ? 1 : 0);
+    if (k < 0) {
+      result = cancel_block(4);
+      break;
+    }
     if (k == 0 && f10_or_esc()) {
       b()[AV_THEFT] = ' ';
-      return commit_block(4, 5);
+      result = commit_block(4, 5);
+      break;
     }
-    if (k == 1 && theft_system()) return commit_block(4, 5);
+    if (k == 1 && theft_system()) {
+      result = commit_block(4, 5);
+      break;
+    }
   }
+  vid_close_window();
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -451,8 +501,10 @@ int ord_step_theft_detection_av() {
 int ord_step_catalog_specs_av() {
   static const char* const choices[] = {"Use specifications with our last audiovisual order", "Use new specifications",
                                         "Use specifications on file at Varnock Library Resources"};
+  vid_open_window(15, 22, 1, 78, text_attr());
   char c = b()[AV_CATALOGING];
-  int k = ord_choose(15, 22, 1, 78, "\n Cataloging specifications:", choices, 3, c >= 'A' && c <= 'C' ? c - 'A' : 1);
+  int k = bar_choice("\n Cataloging specifications:", choices, 3, 3, c >= 'A' && c <= 'C' ? c - 'A' : 1);
+  vid_close_window();
   if (k < 0) return cancel_block(6);
   b()[AV_CATALOGING] = static_cast<char>('A' + k);
   if (k == 1 && ord_call_number_screen_av() != ORD_STEP_F10) return cancel_block(6);

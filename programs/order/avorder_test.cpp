@@ -361,4 +361,115 @@ TEST_F(AvOrders, CancelledStepsAreNotSaved) {
   EXPECT_EQ(field(h, AV_CATALOGING, 1), "C");
 }
 
+
+// The complete package's mark list: the quantity lines, the borrower's
+// card and the date due card excluding each other, and shift-F5.
+TEST_F(AvOrders, CompletePackageMarks) {
+  make_av_lists({{"AV LIST", {1}, {}, {}}});
+  ListHeader order = av_prepared();
+  for (int at : {1069, 1070, 1071, 1074, 1075}) ord_bytes(&order)[at] = '*';  // 5 of lines 0-7, no quantities
+  set_order(1, order);
+  run_order("QOAORDER", 1, 1, 'o', '4',
+            "{DOWN}{ENTER}{ENTER}"
+            "{S-F5}{DUMP}"                       // marks lines 0-8, quantities 1
+            "{S-F5}{DUMP}"                       // 9 marked: clears all ten
+            "{DOWN}{DOWN}{DOWN}\"3\"{ENTER}{DUMP}"  // main entry card, quantity 3
+            "{UP}{DEL}{ENTER}"                   // cleared: unmarked
+            "{END}{F5}{UP}{F5}{DUMP}"            // date due, then borrower's card
+            "{F10}{END}{ENTER}\"N\"{ENTER}");
+  ASSERT_GE(screens_.size(), 4u) << all_screens();
+  const Screen& all = screen(0);
+  for (const char* line : {"*  USMARC or MicroLIF data on diskette", "*  Main entry card.  Quantity:  1",
+                           "*  Shelf list card.  Quantity:  1", "*  Unattached pocket", "*  Borrower's card",
+                           "   Date due card"})
+    EXPECT_TRUE(all.has(line)) << line << "\n" << all.all();
+  EXPECT_TRUE(screen(1).has("   USMARC or MicroLIF data on diskette")) << screen(1).all();
+  EXPECT_TRUE(screen(1).has("   Borrower's card"));
+  EXPECT_TRUE(screen(2).has("*  Main entry card.  Quantity:  3")) << screen(2).all();
+  EXPECT_TRUE(screen(3).has("*  Borrower's card")) << screen(3).all();
+  EXPECT_TRUE(screen(3).has("   Date due card"));
+  auto dir = directory();
+  const ListHeader& h = dir[1];
+  EXPECT_EQ(field(h, AV_PACKAGES, 3), "  *");
+  EXPECT_EQ(field(h, AV_EXTRAS_COMPLETE, 10), "        * ");
+  EXPECT_EQ(field(h, AV_MAIN_ENTRY_QTY, 2), "31");  // the quantities stay when a line is unmarked
+}
+
+// The call-number screen: a one-digit blank shows 3 and becomes 3 once its
+// choice is edited; letters outside A-I become A; a six-character prefix
+// of one choice is not shown in another; ESC keeps the choice letter.
+TEST_F(AvOrders, CallNumberFillIns) {
+  make_av_lists({{"AV LIST", {1}, {1}, {}}});
+  ListHeader order = av_prepared();
+  char* b = ord_bytes(&order);
+  b[AV_CATALOGING] = 'B';
+  std::memcpy(b + AV_CALL_LETTERS + 1, "ZDC", 3);  // subject headings Z, classification D, prefix C
+  std::memcpy(b + 3136 + 30, "VID   ", 6);          // the prefix of choice 2
+  set_order(1, order);
+  run_order("QOAORDER", 1, 1, 'o', '4',
+            "{HOME}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{ENTER}{DUMP}"
+            "{HOME}{DOWN}{DOWN}{ENTER}{DUMP}{UP}{UP}{ESC}"  // prefix: C shows VID; B has its own blank
+            "{ENTER}{DOWN}{DUMP}{ESC}"                       // fiction: 3 in the choice being edited
+            "{F10}{END}{ENTER}\"N\"{ENTER}");
+  ASSERT_GE(screens_.size(), 3u) << all_screens();
+  const Screen& calls = screen(0);
+  EXPECT_TRUE(calls.has("Subject headings .................. Library of Congress headings")) << calls.all();
+  EXPECT_TRUE(calls.has("Classification .................... No classification"));
+  EXPECT_TRUE(calls.has("Classification Prefix Used ........ VID before call number"));
+  const Screen& prefix = screen(1);
+  EXPECT_TRUE(prefix.has(" Classification Prefix Used:")) << prefix.all();
+  EXPECT_TRUE(prefix.has("The prefix ______ above the call number"));
+  EXPECT_TRUE(prefix.has("The prefix VID∙∙∙ before the call number, on one line")) << prefix.all();  // being typed
+  EXPECT_TRUE(screen(2).has("F and the first 3 letters of the author's last name")) << screen(2).all();
+  auto dir = directory();
+  const ListHeader& h = dir[1];
+  EXPECT_EQ(field(h, AV_CALL_LETTERS, 5), "BADCA");
+  EXPECT_EQ(field(h, 3120, 1), "3");  // fiction's digit, set by the edit
+  EXPECT_EQ(field(h, 3121, 1), " ");  // nonfiction's, never edited
+}
+
+// A row missing from QOBORDER.DAT: its dialog says so and stores nothing.
+TEST_F(AvOrders, MissingCallNumberRow) {
+  std::string t = slurp(qob_ / "FIXED" / "QOBORDER.DAT"), out;
+  for (size_t at = 0; at < t.size();) {
+    size_t e = t.find('\n', at);
+    std::string line = t.substr(at, e - at + 1);
+    if (line.rfind("-K- ", 0) != 0) out += line;
+    at = e + 1;
+  }
+  spit(qob_ / "FIXED" / "QOBORDER.DAT", out);
+  make_av_lists({{"AV LIST", {1}, {}, {}}});
+  ListHeader order = av_prepared();
+  ord_bytes(&order)[AV_CATALOGING] = 'B';
+  ord_bytes(&order)[AV_CALL_LETTERS + 10] = ' ';
+  set_order(1, order);
+  run_order("QOAORDER", 1, 1, 'o', '4', "{HOME}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{ENTER}{UP}{ENTER}{DUMP}{ESC}\"Y\"{ENTER}{ESC}");
+  EXPECT_NE(all_screens().find("QOBORDER.DAT lacks row K of audiovisual call number specifications  "),
+            std::string::npos)
+      << all_screens();
+}
+
+// Examine mode: every step done at first, step 8 next after one step; a
+// change committed and then ESC on the menu leaves without a question and
+// saves nothing. A list without titles cannot be ordered.
+TEST_F(AvOrders, ExamineModeAndEmptyList) {
+  make_av_lists({{"AV LIST", {1}, {1}, {}}, {"EMPTY", {}, {}, {}}});
+  set_order(1, av_prepared());
+  set_order(2, av_prepared());
+  std::string before = slurp(list_file(1001, "LST"));
+  run_order("QOAORDER", 1, 1, 'o', '4', "{DUMP}{END}{UP}{ENTER}{UP}\"EXTRA LINE\"{F10}{DUMP}{ESC}");
+  ASSERT_GE(screens_.size(), 2u) << all_screens();
+  for (int i = 1; i <= 8; ++i) EXPECT_TRUE(has_marker(screen(0), i, "done")) << i << screen(0).all();
+  EXPECT_TRUE(has_marker(screen(1), 7, "done"));
+  EXPECT_TRUE(has_marker(screen(1), 8, "next"));
+  EXPECT_EQ(all_screens().find("Cancel changes"), std::string::npos);
+  EXPECT_NE(last_with("exec C:\\QOB\\FIXED\\QOBEDIT 5 AUTO 2 1"), nullptr);
+  EXPECT_EQ(slurp(list_file(1001, "LST")), before);
+
+  run_order("QOAORDER", 2, 1, 'o', '4', "{END}{ENTER}{DUMP}{ESC}");
+  EXPECT_NE(all_screens().find("no titles to order"), std::string::npos) << all_screens();
+  EXPECT_EQ(directory()[2].dir.order_status, 'o');
+  EXPECT_EQ(field(directory()[2], 375, 5), std::string(4, ' ') + "-");
+}
+
 }  // namespace

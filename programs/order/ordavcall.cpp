@@ -36,6 +36,9 @@ void show_choice(int r, int c) {
 int edit_fill_in(int r, int c, const OrdFillIn& f) {
   char* value = b() + f.offset;
   if (f.length == 1 && !(*value >= '1' && *value <= '9')) *value = '3';
+  // While the value is typed the line shows its blank, so that the text
+  // after it stays in place.
+  vid_printf_at(c + 2, 1, "%-76.76s", ord_long_texts[r][c]);
   ent_preset("%s", std::string(value, static_cast<size_t>(f.length)).c_str());
   int normal = vid_attribute(-1);
   vid_attribute(vid_role[VID_ROLE_CURRENT_FIELD]);

@@ -296,7 +296,12 @@ int ord_row_choices(const char* const* row, int max) {
 
 int ord_no_choices(int n, const char* key, int row) {
   if (n > 0) return 0;
-  err_notice("row %c of \"%s\" is missing from QOBORDER.DAT", 'A' + row, key);
+  // The notice line holds 67 characters beside its <ENTER>: a long key
+  // gets the shorter wording.
+  char text[ERR_NOTICE_MAX + 1];
+  int len = std::snprintf(text, sizeof text, "row %c of \"%s\" is missing from QOBORDER.DAT", 'A' + row, key);
+  if (len > 67) std::snprintf(text, sizeof text, "QOBORDER.DAT lacks row %c of %s", 'A' + row, key);
+  err_notice("%s", text);
   return 1;
 }
 

@@ -200,6 +200,11 @@ const char kCatalog[] =
 
 TEST_F(AvOrders, PurchaseOrderStepByStep) {
   make_av_lists({{"AV LIST", {1, 1, 2}, {1, 1}, {3}}});
+  {
+    auto dir = directory();  // marked for copying and transmitting in the directory only
+    dir[1].dir.copy_mark = dir[1].dir.xmit_mark = '*';
+    spit(qob_ / "FILES" / "QOBHEAD.DAT", bytes_of(dir.data(), dir.size()));
+  }
   std::string keys = std::string("{DUMP}{ENTER}") + kHeader + "{DUMP}{ENTER}" + kOptions + "{ENTER}" + kPockets +
                      "{ENTER}" + kTheft + "{ENTER}" + kEdata + "{DUMP}{F10}{ENTER}" + kCatalog + "{DUMP}{F10}" +
                      "{ENTER}\"CALL BEFORE DELIVERY\"{F10}{DUMP}{ENTER}{DUMP}\"N\"{ENTER}";
@@ -244,6 +249,8 @@ TEST_F(AvOrders, PurchaseOrderStepByStep) {
   EXPECT_EQ(bytes_of(&f, 1), bytes_of(&dir[1], 1));
   const ListHeader& h = dir[1];
   EXPECT_EQ(h.dir.order_status, 'o');
+  EXPECT_EQ(h.dir.copy_mark, '*');
+  EXPECT_EQ(h.dir.xmit_mark, '*');
   EXPECT_EQ(field(h, 375, 5), "    6");
   EXPECT_EQ(field(h, 380, 6), "     9");
   EXPECT_EQ(field(h, 396, 10), "     25.38");
@@ -471,5 +478,76 @@ TEST_F(AvOrders, ExamineModeAndEmptyList) {
   EXPECT_EQ(directory()[2].dir.order_status, 'o');
   EXPECT_EQ(field(directory()[2], 375, 5), std::string(4, ' ') + "-");
 }
+
+
+// The road from the main menu as a new user takes it: item 5, F4 on the
+// audiovisual list, the firm's notice, a purchase order, every step (the
+// automation specifications left empty), the finish, and printing; then
+// the same list prepared again as a quote request without printing, back
+// in the list manager; and the print program missing.
+TEST_F(AvOrders, PurchaseOrderFromTheMenu) {
+  make_av_lists({{"AV LIST", {1, 2}, {1}, {}}, {"AV QUOTE", {1}, {}, {2}}});
+  stand_in("QOAPRINT");
+  // The manager opens on the newest list.
+  const std::string to_prepare = "{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{UP}{F4}{DUMP}{ENTER}";
+  std::string keys = to_prepare + "{ENTER}"                              // purchase order
+                     + "{ENTER}" + kHeader                               // step 1
+                     + "{ENTER}{DOWN}{DOWN}{ENTER}{F10}"                 // complete package, no extras
+                     + "{ENTER}{DOWN}{ENTER}{F10}"                       // pockets not required
+                     + "{ENTER}{ENTER}{F10}"                             // no theft detection
+                     + "{ENTER}{DUMP}{F10}"                              // automation: nothing asked
+                     + "{ENTER}{UP}{ENTER}"                              // as with our last order
+                     + "{ENTER}{F10}"                                    // no instructions
+                     + "{ENTER}{DUMP}\"Y\"{ENTER}";
+  int rc = run("QOBMENU", keys);
+  EXPECT_NE(rc, 3) << all_screens();
+  ASSERT_GE(screens_.size(), 3u) << all_screens();
+  EXPECT_TRUE(screen(0).has("The list you have selected is for audiovisual materials.")) << screen(0).all();
+  EXPECT_TRUE(screen(1).has("Specifications for electronic data and bar codes:")) << screen(1).all();
+  const Screen& totals = screen(2);
+  EXPECT_TRUE(totals.has("Processing:     19.92")) << totals.all();  // 4.98 x 4
+  EXPECT_TRUE(totals.has("Total quantity:  3"));
+  EXPECT_NE(log().find("QOAPRINT 5 AUTO 2 1 SINGLE"), std::string::npos) << log() << all_screens();
+  auto dir = directory();
+  EXPECT_EQ(dir[1].dir.order_status, 'o');
+  EXPECT_EQ(field(dir[1], AV_PACKAGES, 3), "  *");
+  EXPECT_EQ(field(dir[1], AV_POCKETS, 1), "*");
+  EXPECT_EQ(field(dir[1], AV_CATALOGING, 1), "A");
+  EXPECT_EQ(field(dir[1], 396, 10), "     19.92");
+
+  // The second list as a quote request (the steps taken in order, step 8
+  // tried first); the finish returns to the manager.
+  const std::string quote_header =
+      "\"1234567890\"{ENTER}\"LINCOLN LIBRARY\"{ENTER}{ENTER}{ENTER}\"SPRINGFIELD\"{ENTER}\"IL\"{ENTER}"
+      "\"62701\"{ENTER}{DOWN}\"JANE DOE\"{ENTER}\"217-555-0100\"{ENTER}{F10}{ENTER}\"1\"{ENTER}{F10}\"N\"{ENTER}";
+  keys = std::string("{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{F4}{ENTER}{DOWN}{ENTER}")  // the second list, a quote request
+         + "{ENTER}" + quote_header + "{DUMP}{END}{ENTER}{DUMP}{ENTER}"  // step 8 tried first
+         + "{ENTER}{ENTER}{F10}{ENTER}{DOWN}{ENTER}{F10}{ENTER}{ENTER}{F10}{ENTER}{F10}{ENTER}{UP}{ENTER}{ENTER}{F10}"
+         + "{ENTER}\"N\"{ENTER}{DUMP}{ESC}";
+  run("QOBMENU", keys);
+  ASSERT_GE(screens_.size(), 3u) << all_screens();
+  EXPECT_TRUE(screen(0).has("QOAORDER -- REQUEST JMX SERVICE (JMX Quote)")) << screen(0).all();
+  EXPECT_TRUE(screen(0).has("Proceed with JMX Quote creation"));
+  EXPECT_TRUE(screen(1).has("do step 2 first")) << screen(1).all();
+  const Screen* manager = last_with("QOBEDIT cursor=off dump");
+  ASSERT_NE(manager, nullptr) << all_screens();
+  EXPECT_TRUE(manager->has("1002 f   AV QUOTE")) << manager->all();
+  EXPECT_NE(last_with("exec C:\\QOB\\FIXED\\QOBEDIT 5 AUTO 3 2"), nullptr) << all_screens();
+  dir = directory();
+  EXPECT_EQ(dir[2].dir.order_status, 'f');
+  EXPECT_EQ(field(dir[2], AV_PACKAGES, 3), "*  ");
+  EXPECT_EQ(field(dir[2], AV_VIDEO_PO, 16), std::string(16, ' '));
+  EXPECT_EQ(ord_bytes(&dir[2])[AV_INVOICE_COPIES], '1');
+  EXPECT_EQ(field(dir[2], 375, 5), "    2");  // one item and one title added by hand
+  EXPECT_EQ(field(dir[2], 380, 6), "     3");
+
+  // Without the print program the chain ends in the system error window.
+  fs::remove(qob_ / "FIXED" / "QOAPRINT");
+  rc = run_order("QOAORDER", 1, 1, 'f', '4', "{END}{ENTER}{ENTER}{DUMP}{ENTER}");
+  EXPECT_EQ(rc, 3);
+  EXPECT_TRUE(screen(0).has("Argument(s):  C:\\QOB\\FIXED\\QOAPRINT")) << screen(0).all();
+  EXPECT_TRUE(screen(0).has("Error:  File not found"));
+}
+
 
 }  // namespace

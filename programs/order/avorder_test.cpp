@@ -63,16 +63,7 @@ class AvOrders : public OrderTest {
     av_entries_.clear();
     for (size_t i = 0; i < lists.size(); i++) {
       const AvList& t = lists[i];
-      ListHeader h;
-      lst_init_header(&h);
-      std::snprintf(num, sizeof num, "%04d", 1001 + static_cast<int>(i));
-      std::memcpy(h.dir.list_number, num, 4);
-      std::memcpy(h.dir.name, t.name.data(), std::min<size_t>(t.name.size(), 40));
-      std::memcpy(h.dir.created, "960515", 6);
-      std::memcpy(h.dir.updated, "960520", 6);
-      std::memcpy(h.dir.update_time, "0930", 4);
-      h.dir.title_type = t.type;
-      h.dir.order_status = t.status;
+      ListHeader h = list_header(1001 + static_cast<int>(i), t.name, t.type, t.status);
       std::vector<AvListEntry> entries;
       for (size_t k = 0; k < t.video.size(); ++k) {
         entries.push_back(video_.at(k));
@@ -104,23 +95,6 @@ class AvOrders : public OrderTest {
       if (!hands.empty()) spit(list_file(1001 + static_cast<int>(i), "ODO"), bytes_of(hands.data(), hands.size()));
     }
     spit(qob_ / "FILES" / "QOBHEAD.DAT", dir);
-  }
-
-  // Gives list `record` the order blocks of `order` (its list data kept).
-  void set_order(int record, const ListHeader& order) {
-    auto dir = directory();
-    ListHeader& h = dir[record];
-    char* b = ord_bytes(&h);
-    const char* o = ord_bytes(&order);
-    h.dir.order_status = order.dir.order_status;
-    std::memcpy(b + 416, o + 416, 29);
-    std::memcpy(b + 468, o + 468, 16);
-    std::memcpy(b + 491, o + 491, 14);
-    std::memcpy(b + 512, o + 512, 4096 - 512);
-    spit(qob_ / "FILES" / "QOBHEAD.DAT", bytes_of(dir.data(), dir.size()));
-    std::string lst = slurp(list_file(lst_number_of(&h), "LST"));
-    std::memcpy(lst.data(), &h, sizeof h);
-    spit(list_file(lst_number_of(&h), "LST"), lst);
   }
 
   int64_t price_of(const std::vector<AvListEntry>& e) const {
@@ -157,10 +131,6 @@ ListHeader av_prepared(char status = 'o') {
   return h;
 }
 
-std::string wrow(const Screen& s, int top, int r) { return s.rows.at(static_cast<size_t>(top + r)).substr(3); }
-bool has_marker(const Screen& s, int step, const std::string& marker) {
-  return wrow(s, 2, 6 + step).substr(1, marker.size()) == marker;
-}
 std::string money(int64_t cents) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
@@ -203,7 +173,7 @@ TEST_F(AvOrders, PurchaseOrderStepByStep) {
   {
     auto dir = directory();  // marked for copying and transmitting in the directory only
     dir[1].dir.copy_mark = dir[1].dir.xmit_mark = '*';
-    spit(qob_ / "FILES" / "QOBHEAD.DAT", bytes_of(dir.data(), dir.size()));
+    write_directory(dir);
   }
   std::string keys = std::string("{DUMP}{ENTER}") + kHeader + "{DUMP}{ENTER}" + kOptions + "{ENTER}" + kPockets +
                      "{ENTER}" + kTheft + "{ENTER}" + kEdata + "{DUMP}{F10}{ENTER}" + kCatalog + "{DUMP}{F10}" +
@@ -323,7 +293,7 @@ TEST_F(AvOrders, HeaderStepRules) {
   // copies come from the saved default.
   dir = directory();
   std::memset(ord_bytes(&dir[0]) + AV_DNE, ' ', 13);
-  spit(qob_ / "FILES" / "QOBHEAD.DAT", bytes_of(dir.data(), dir.size()));
+  write_directory(dir);
   run_order("QOAORDER", 3, 2, 'f', '4', "{ENTER}{DUMP}{F10}{DUMP}{ESC}");
   ASSERT_GE(screens_.size(), 2u) << all_screens();
   EXPECT_TRUE(screen(0).has("QOAORDER -- REQUEST JMX SERVICE (JMX Quote)")) << screen(0).all();

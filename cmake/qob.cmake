@@ -1,7 +1,9 @@
 # qob_module(<target> [DEPS <targets>...])
 #   One static library from the *.cpp files of the current folder (tests and
-#   *_main.cpp excluded) and, when *_test.cpp files exist, one GoogleTest
-#   executable <target>_tests registered with CTest.
+#   *_main.cpp excluded) and, when *_test.cpp files exist and GoogleTest is
+#   there (QOB_TESTS), one GoogleTest executable <target>_tests registered
+#   with CTest. A folder refers to its tests target only under
+#   if(TARGET <target>_tests).
 function(qob_module target)
   cmake_parse_arguments(Q "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -23,7 +25,7 @@ function(qob_module target)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${Q_DEPS})
   endif()
-  if(tests)
+  if(tests AND QOB_TESTS)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} ${Q_TEST_DEPS} GTest::gtest_main GTest::gmock)
     target_compile_definitions(${target}_tests PRIVATE
@@ -45,4 +47,5 @@ function(qob_program exe main)
   cmake_parse_arguments(Q "" "" "DEPS" ${ARGN})
   add_executable(${exe} ${main})
   target_link_libraries(${exe} PRIVATE ${Q_DEPS})
+  set_property(GLOBAL APPEND PROPERTY QOB_PROGRAMS ${exe})
 endfunction()

@@ -103,3 +103,12 @@ long plat_ticks() {
   const long double secs = static_cast<long double>(ts.tv_sec) + ts.tv_nsec / 1e9L;
   return static_cast<long>(secs * 1193182.0L / 65536.0L);
 }
+
+void plat_sleep_ms(int ms) {
+  plat_ensure_init();
+  if (ms > 0) {
+    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);  // a signal cuts it short: then it is checked below
+  }
+  plat_check_signals();
+}

@@ -1,6 +1,8 @@
 // Test tool: draws a double-line box with a caption and shows the value of
-// every key it receives, one a line, until 'q'.
+// every key it receives, one a line, until 'q'. With the argument "poll" it
+// takes the keys by polling in a busy loop, as a long scan does.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -36,13 +38,19 @@ void box(int top, int left, int bottom, int right, uint8_t attr) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool polling = argc > 1 && std::strcmp(argv[1], "poll") == 0;
   box(0, 0, 4, 39, 0x1E);
   put(2, 2, "Key echo: press keys, q ends", 0x1F);
   plat_cursor_set(PLAT_ROWS, 0);
   int line = 6;
   for (;;) {
-    int k = plat_kbd_wait();
+    int k = 0;
+    if (polling) {
+      while (k == 0) k = plat_kbd_poll();
+    } else {
+      k = plat_kbd_wait();
+    }
     if (k == 'q') break;
     char text[32];
     std::snprintf(text, sizeof text, "key %d   ", k);

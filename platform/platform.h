@@ -167,6 +167,11 @@ int plat_set_date(int year, int month, int day);
 // BIOS tick count (about 18.2 per second) from the monotonic clock.
 long plat_ticks();
 
+// Waits about ms milliseconds without using the processor (a wait for a
+// device that is not ready). A SIGTERM or SIGHUP that came meanwhile ends
+// the program as at a key poll.
+void plat_sleep_ms(int ms);
+
 // ---------------------------------------------------------------------------
 // Far memory
 // ---------------------------------------------------------------------------

@@ -23,6 +23,9 @@ namespace {
 constexpr int kCells = PLAT_ROWS * PLAT_COLS;
 constexpr long kThrottleMs = 30;
 constexpr long kEscMs = 50;
+// A poll looks at the terminal at most this often: long operations poll once
+// per record, and a system call each time would cost more than the record.
+constexpr long kPollMs = 3;
 
 bool g_active = false;
 bool g_raw = false;
@@ -43,13 +46,24 @@ long g_last_paint = -1000;
 
 std::string g_in;          // bytes read, not yet decoded
 long g_last_byte = 0;      // time of the last byte read
+long g_last_look = -1000;  // time a poll last read the terminal
 bool g_eof = false;
 
 const char kRestore[] = "\033[0m\033[?25h";
+const char kExitRow[] = "\033[24;1H";  // row 23 counted from 0
 
 long now_ms() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+// The clock of the throttles, read once per record of a scan: the coarse
+// monotonic clock costs a quarter of the fine one, and its resolution (a
+// few milliseconds) is all the throttles need.
+long coarse_ms() {
+  struct timespec ts;
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) return now_ms();
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
@@ -163,11 +177,12 @@ void paint() {
   int rows, cols;
   if (!size_ok(&rows, &cols)) {
     if (!g_too_small) {
-      char msg[160];
+      char msg[256];
       std::snprintf(msg, sizeof msg,
                     "\033[0m\033[?25l\033[H\033[2JThis program needs a terminal of at least "
                     "80 columns and 25 lines;\r\nthis one has %d columns and %d lines. "
-                    "Please make it larger.",
+                    "Please make it larger.\r\nKeys wait until the window is large enough: "
+                    "keys pressed before then are ignored.",
                     cols, rows);
       write_all(msg);
       g_too_small = true;
@@ -244,7 +259,9 @@ void read_available() {
   }
 }
 
-// The next complete key of the input bytes, or 0.
+// The next complete key of the input bytes, or 0. While the terminal is too
+// small to show the screen, keys are dropped: acting on them unseen would
+// move bars and start programs behind the message.
 int next_key() {
   while (!g_in.empty()) {
     const bool final = now_ms() - g_last_byte >= kEscMs;
@@ -253,7 +270,7 @@ int next_key() {
                             final, &used);
     if (k < 0) return 0;
     g_in.erase(0, used);
-    if (k > 0) return k;
+    if (k > 0 && !g_too_small) return k;
   }
   return 0;
 }
@@ -297,7 +314,7 @@ void handle_winch() {
     g_need_clear = true;
     g_too_small = false;
     paint();
-    g_last_paint = now_ms();
+    g_last_paint = coarse_ms();
   }
 }
 
@@ -326,9 +343,9 @@ void plat_term_stop() {
   if (!g_active || !g_raw) return;
   save_pending_input();
   std::string out;
-  // A hidden cursor comes back at the start of the bottom row, so that
-  // what follows does not land in the middle of the screen.
-  if (plat_cursor_state().row >= PLAT_ROWS && !g_too_small) out += "\033[25;1H";
+  // A hidden cursor comes back at the start of row 23, so that what follows
+  // (the shell's prompt) comes up near the bottom, not amid the screen.
+  if (plat_cursor_state().row >= PLAT_ROWS && !g_too_small) out += kExitRow;
   g_at_row = g_at_col = -1;
   out += kRestore;
   if (g_block >= 0) out += g_shape_reset;  // the terminal's own cursor again
@@ -347,6 +364,7 @@ void plat_term_resume() {
 
 void plat_term_emergency_restore() {
   if (!g_active || !g_raw) return;
+  if (plat_cursor_state().row >= PLAT_ROWS && !g_too_small) write_all(kExitRow, sizeof kExitRow - 1);
   write_all(kRestore, sizeof kRestore - 1);
   tcsetattr(0, TCSANOW, &g_saved);
 }
@@ -357,8 +375,8 @@ void plat_term_refresh(bool force) {
     handle_winch();
     return;
   }
-  const long now = now_ms();
-  if (!force && now - g_last_paint < kThrottleMs) return;
+  const long now = coarse_ms();
+  if (!force && now - g_last_paint < kThrottleMs && now >= g_last_paint) return;
   paint();
   g_last_paint = now;
 }
@@ -369,9 +387,16 @@ void plat_term_beep() {
 }
 
 int plat_term_poll() {
-  plat_term_refresh(false);
-  read_available();
-  return next_key();
+  // The terminal is read (and the screen brought up to date) a few
+  // milliseconds apart, not once per record, so ESC still stops a scan at
+  // once.
+  const long now = coarse_ms();
+  if (now - g_last_look >= kPollMs || now < g_last_look) {
+    g_last_look = now;
+    plat_term_refresh(false);
+    read_available();
+  }
+  return g_in.empty() ? 0 : next_key();
 }
 
 int plat_term_wait() {

@@ -230,6 +230,10 @@ TEST(TerminalWriter, SigtermRestoresTheTerminal) {
   run.read_until("A");
   EXPECT_FALSE(run.cooked());
   run.terminate();
+  // The hidden cursor is shown again at the start of row 23, where the
+  // shell's prompt then comes up.
+  std::string last = run.read_until("\033[?25h");
+  EXPECT_NE(last.find("\033[24;1H\033[0m\033[?25h"), std::string::npos) << last;
   int st = run.status();
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 128 + SIGTERM) << st;
   EXPECT_TRUE(run.cooked());
@@ -251,16 +255,43 @@ TEST(TerminalWriter, MonochromeAttributes) {
 
 TEST(TerminalWriter, SmallTerminalGetsAMessageUntilItGrows) {
   PtyRun run(20, 70);
-  std::string first = run.read_until("larger.");
+  std::string first = run.read_until("ignored.");
   EXPECT_NE(first.find("needs a terminal of at least 80 columns and 25 lines"), std::string::npos)
       << first;
   EXPECT_NE(first.find("70 columns and 20 lines"), std::string::npos) << first;
+  EXPECT_NE(first.find("Keys wait until the window is large enough"), std::string::npos) << first;
   EXPECT_EQ(first.find("\u263a"), std::string::npos);
+  // Keys pressed behind the message are dropped, not acted on unseen.
+  run.keys("xx");
+  struct timespec pause = {0, 200 * 1000 * 1000};
+  nanosleep(&pause, nullptr);
   run.resize(30, 100);
   std::string second = run.read_until("\u263a");
   EXPECT_NE(second.find("\033[2J"), std::string::npos);
-  EXPECT_NE(second.find("\033[0;93;41mA"), std::string::npos);
+  EXPECT_NE(second.find("\033[0;93;41mA"), std::string::npos) << second;
+  EXPECT_EQ(second.find("\033[0;93;41mB"), std::string::npos) << second;
   for (int i = 0; i < 3; i++) run.key('x');
+  std::string rest = run.read_until("C");
+  EXPECT_NE(rest.find("\033[0;93;41mB\033[11;11HC"), std::string::npos) << rest;
+  int st = run.status();
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+}
+
+// A scan polls once per record; the terminal is read only a few
+// milliseconds apart, but every key still arrives, ESC among them.
+TEST(TerminalWriter, BusyPollsStillSeeEveryKey) {
+  PtyRun run({std::string(QOB_BIN_DIR) + "/plat_keyecho", "poll"}, "");
+  run.read_until("q ends");
+  for (const auto& [bytes, shows] : std::vector<std::pair<std::string, std::string>>{
+           {"\033OP", "\033[7;7H315"}, {"a", "\033[8;7H97"}, {"\033", "\033[9;7H27"},
+           {"\033[B", "\033[10;7H336"}}) {
+    run.keys(bytes);
+    std::string out = run.read_until(shows);
+    EXPECT_NE(out.find(shows), std::string::npos) << shows << "\n" << out;
+  }
+  run.key('q');
+  int st = run.status();
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
 }
 
 TEST(TerminalWriter, ChainedProgramKeepsTheScreenAndTypeAhead) {

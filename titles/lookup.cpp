@@ -24,73 +24,110 @@ const char* step_file() { return cat_paths.work[2]; }   // $$$$$$$$.3
 
 int esc_pressed() { return kbd_poll() == KBD_ESC; }
 
-constexpr int MATCH_CHUNK = 128;
+// Postings of KEYWORD.PTR read at a time (5 bytes each, one Read).
+constexpr int MATCH_CHUNK = 32765 / 5;
 
-// A match file: a header built by the header constructor, then entries.
+// Match files (a list header, then entries) are written and read a block of
+// entries per transfer: one system call per entry made a lookup on a large
+// catalog take a quarter of a second.
+constexpr int MATCH_BLOCK = 32767 / LST_ENTRY_SIZE;
+static_assert(MATCH_BLOCK * LST_ENTRY_SIZE <= 32767, "one Read or Write moves a block");
+
 struct MatchWriter {
   int16_t file;
-  int32_t count;
-  ListHeader buf;
+  int32_t count;    // entries written, the buffered ones included
+  int32_t flushed;  // entries in the file
+  bool in_order;    // title numbers never went down
+  int32_t last;     // title number of the last entry
+  ListEntry block[MATCH_BLOCK];
 };
+
+void match_flush(MatchWriter* w) {
+  int32_t n = w->count - w->flushed;
+  if (n <= 0) return;
+  Write(w->file, LST_HEADER_SIZE + w->flushed * LST_ENTRY_SIZE,
+        static_cast<uint16_t>(n * LST_ENTRY_SIZE), w->block);
+  w->flushed = w->count;
+}
 
 void match_begin(MatchWriter* w, const char* name) {
   Kill(plain(name));
-  w->file = Open(name, LST_ENTRY_SIZE, &w->buf);
-  Fheader(w->file, LST_HEADER_SIZE);
-  lst_init_header(&w->buf);
-  Put(w->file, 0);
-  w->count = 0;
-}
-
-void match_add(MatchWriter* w, int32_t misc_offset) {
-  ListEntry* e = reinterpret_cast<ListEntry*>(&w->buf);
-  std::memset(e, 0, sizeof *e);
-  e->title_number = cat_title_number(misc_offset);
-  e->author_key = e->dewey_key = e->publisher_key = -1;
-  e->quantity = 1;
-  Put(w->file, ++w->count);
+  w->file = Open(name, FIO_BINARY);
+  static ListHeader header;
+  lst_init_header(&header);
+  Write(w->file, 0, LST_HEADER_SIZE, &header);
+  w->count = w->flushed = 0;
+  w->in_order = true;
 }
 
 void match_put(MatchWriter* w, const ListEntry& e) {
-  *reinterpret_cast<ListEntry*>(&w->buf) = e;
-  Put(w->file, ++w->count);
+  if (w->count > 0 && e.title_number < w->last) w->in_order = false;
+  w->last = e.title_number;
+  if (w->count - w->flushed == MATCH_BLOCK) match_flush(w);
+  w->block[w->count - w->flushed] = e;
+  w->count++;
 }
 
-void match_end(MatchWriter* w) { Close(w->file); }
+void match_add(MatchWriter* w, int32_t misc_offset) {
+  ListEntry e;
+  std::memset(&e, 0, sizeof e);
+  e.title_number = cat_title_number(misc_offset);
+  e.author_key = e.dewey_key = e.publisher_key = -1;
+  e.quantity = 1;
+  match_put(w, e);
+}
+
+void match_end(MatchWriter* w) {
+  match_flush(w);
+  Close(w->file);
+}
 
 // A match file read in sequence; a short read ends it.
 struct MatchReader {
   int16_t file;
   int32_t count;
-  int32_t next;
-  ListHeader buf;
+  int32_t next;                  // entry number of the next get
+  int32_t first, have;           // entries first .. first + have - 1 in block
+  ListEntry block[MATCH_BLOCK];
 };
 
 void reader_open(MatchReader* r, const char* name) {
-  r->file = Open(name, LST_ENTRY_SIZE, &r->buf);
-  r->count = Fheader(r->file, LST_HEADER_SIZE);
+  r->file = Open(name, FIO_BINARY);
+  long size = fio_slot(r->file)->length;
+  r->count = size > LST_HEADER_SIZE ? static_cast<int32_t>((size - LST_HEADER_SIZE) / LST_ENTRY_SIZE) : 0;
   r->next = 1;
+  r->first = 1;
+  r->have = 0;
 }
 
 int reader_get(MatchReader* r, ListEntry* out) {
-  if (r->next > r->count || Get(r->file, r->next) < LST_ENTRY_SIZE) return 0;
+  if (r->next > r->count) return 0;
+  if (r->next >= r->first + r->have) {
+    int32_t n = r->count - r->next + 1;
+    if (n > MATCH_BLOCK) n = MATCH_BLOCK;
+    int16_t got = Read(r->file, LST_HEADER_SIZE + (r->next - 1) * LST_ENTRY_SIZE,
+                       static_cast<uint16_t>(n * LST_ENTRY_SIZE), r->block);
+    r->first = r->next;
+    r->have = got > 0 ? got / LST_ENTRY_SIZE : 0;
+    if (r->have == 0) return 0;
+  }
+  *out = r->block[r->next - r->first];
   r->next++;
-  *out = *reinterpret_cast<ListEntry*>(&r->buf);
   return 1;
 }
 
 // Opens the match file for its rewrite in place: kept matches are written
-// at positions 1, 2, ... while a reader walks ahead of them.
+// at positions 1, 2, ... while a reader walks ahead of them (a block is
+// written only over entries the reader has taken).
 void rewrite_begin(MatchWriter* w) {
-  w->file = Open(match_file(), LST_ENTRY_SIZE, &w->buf);
-  Fheader(w->file, LST_HEADER_SIZE);
-  w->count = 0;
+  w->file = Open(match_file(), FIO_BINARY);
+  w->count = w->flushed = 0;
+  w->in_order = true;
 }
 
 // Closes the rewrite and cuts the file after the kept matches.
 void rewrite_end(MatchWriter* w) {
-  lst_flush(w->file);
-  Close(w->file);
+  match_end(w);
   int h = plat_open(plain(match_file()), PLAT_O_RDWR);
   if (h >= 0) {
     plat_set_size(h, LST_HEADER_SIZE + static_cast<int64_t>(w->count) * LST_ENTRY_SIZE);
@@ -100,9 +137,10 @@ void rewrite_end(MatchWriter* w) {
 
 // Sorts the step's matches by title number and intersects them with the
 // result so far. Returns -1 when ESC cancelled, else the result's count.
-int32_t combine(int* have_result) {
+int32_t combine(int* have_result, bool in_order) {
   long size = lst_file_size(step_file());
-  if (size >= LST_HEADER_SIZE + 2 * LST_ENTRY_SIZE) {
+  // Postings of one key come in title order already: no sort needed.
+  if (!in_order && size >= LST_HEADER_SIZE + 2 * LST_ENTRY_SIZE) {
     char params[640];  // two names and a directory
     std::snprintf(params, sizeof params, "%s,,%s,%i,4096", step_file(), plain(cfg_device.temp_dir),
                   LST_ENTRY_SIZE);
@@ -197,7 +235,7 @@ int32_t exact_lookup(const char* index, CatIndexShape shape, const char* key, in
   *found = w.count;
   match_end(&w);
   if (cancelled) return -1;
-  return combine(have_result);
+  return combine(have_result, w.in_order);
 }
 
 // The key range of one word, searched among KEYWORD.PTR's postings.
@@ -267,7 +305,7 @@ int32_t word_search(const char* word, int whole, uint8_t kind, int* have_result)
   Close(ptr);
   match_end(&w);
   if (cancelled) return -1;
-  return combine(have_result);
+  return combine(have_result, w.in_order);
 }
 
 // Squeezes a copy of a criterion.

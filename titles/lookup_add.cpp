@@ -18,6 +18,38 @@ const char* plain(const char* name) { return name[0] == '*' ? name + 1 : name; }
 
 ListHeader match_buf;  // record buffer of the match file while a mark is set
 
+// The entry a matched title becomes on the list: sort keys from 160-byte
+// title records, -1 otherwise. Leaves the title in ttl_title_buf; returns 0
+// when its title record could not be read.
+int entry_of_match(const ListEntry* match, ListEntry* e) {
+  *e = ListEntry{};
+  e->title_number = match->title_number;
+  e->quantity = 1;
+  e->author_key = e->dewey_key = e->publisher_key = -1;
+  int have_title = ttl_read_title(match->title_number);
+  if (have_title) {
+    const TitleRecord& t = ttl_title_buf;
+    if (cat_title_reclen == CAT_TITLE_LEN) {
+      e->author_key = t.author_place;
+      e->dewey_key = t.dewey_place;
+      e->publisher_key = t.pub_place;
+    }
+    std::memcpy(e->item_number, t.misc.item, 6);
+    if (cat_is_paperback_type(t.misc.type)) e->flags |= ENTRY_PAPERBACK;
+    if (cat_is_cdrom_type(t.misc.type)) e->flags |= ENTRY_CDROM;
+    e->price = cat_price_cents(t.misc);
+  }
+  return have_title;
+}
+
+// An entry's field for a letter of the sort order, as the sort compares it:
+// unsigned, so that an unset key (-1) comes after every real one.
+uint32_t sort_field(const ListEntry& e, char letter) {
+  int32_t v = letter == 'A' ? e.author_key : letter == 'D' ? e.dewey_key
+              : letter == 'P' ? e.publisher_key : e.title_number;
+  return static_cast<uint32_t>(v);
+}
+
 }  // namespace
 
 int32_t ttl_book_insert_position(const ListEntry* match) {
@@ -27,25 +59,18 @@ int32_t ttl_book_insert_position(const ListEntry* match) {
     char c = ttl_list_buf.dir.sort_order[i];
     letters[i] = (c == 'A' || c == 'D' || c == 'P') ? c : 'T';
   }
-  int32_t key[4];
-  int full = cat_title_reclen == CAT_TITLE_LEN && ttl_read_title(match->title_number);
-  for (int i = 0; i < 4; i++) {
-    key[i] = match->title_number;
-    if (full && letters[i] == 'A') key[i] = ttl_title_buf.author_place;
-    if (full && letters[i] == 'D') key[i] = ttl_title_buf.dewey_place;
-    if (full && letters[i] == 'P') key[i] = ttl_title_buf.pub_place;
-  }
+  // The keys the new entry will hold, compared as the sort compares them,
+  // so that the list stays in the order its header claims.
+  ListEntry fresh;
+  entry_of_match(match, &fresh);
   for (int32_t p = 1; p <= ttl.n; p++) {
     if (Get(ttl.list_file, p) < LST_ENTRY_SIZE) return ttl.n + 1;
     const ListEntry* e = reinterpret_cast<const ListEntry*>(&ttl_list_buf);
     int decided = 0;
     for (int i = 0; i < 4 && !decided; i++) {
-      int32_t have = letters[i] == 'A'   ? e->author_key
-                     : letters[i] == 'D' ? e->dewey_key
-                     : letters[i] == 'P' ? e->publisher_key
-                                         : e->title_number;
-      if (key[i] > have) decided = 1;  // further down the list
-      else if (key[i] < have) return p;
+      uint32_t key = sort_field(fresh, letters[i]), have = sort_field(*e, letters[i]);
+      if (key > have) decided = 1;  // further down the list
+      else if (key < have) return p;
     }
     if (!decided) return 0;  // on the list already
   }
@@ -69,23 +94,8 @@ void ttl_make_room(int32_t p) {
 
 int ttl_add_match(ListEntry* match, int32_t p) {
   ttl_make_room(p);
-  ListEntry e{};
-  e.title_number = match->title_number;
-  e.quantity = 1;
-  e.author_key = e.dewey_key = e.publisher_key = -1;
-  int have_title = ttl_read_title(match->title_number);
-  if (have_title) {
-    const TitleRecord& t = ttl_title_buf;
-    if (cat_title_reclen == CAT_TITLE_LEN) {
-      e.author_key = t.author_place;
-      e.dewey_key = t.dewey_place;
-      e.publisher_key = t.pub_place;
-    }
-    std::memcpy(e.item_number, t.misc.item, 6);
-    if (cat_is_paperback_type(t.misc.type)) e.flags |= ENTRY_PAPERBACK;
-    if (cat_is_cdrom_type(t.misc.type)) e.flags |= ENTRY_CDROM;
-    e.price = cat_price_cents(t.misc);
-  }
+  ListEntry e;
+  int have_title = entry_of_match(match, &e);
   *reinterpret_cast<ListEntry*>(&ttl_list_buf) = e;
   Put(ttl.list_file, p);
   lst_flush(ttl.list_file);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <set>
 #include <string>
@@ -195,6 +198,80 @@ TEST_F(LookupTest, PostingsEndAtAShortRead) {
   write_all(inst_.host("CAT/KEYWORD.PTR"), ptr.substr(0, start + 5 + 2));
   std::vector<std::string> got = search(criteria("moonlight", "", ""), '1');
   EXPECT_EQ(got, std::vector<std::string>{title_text(cat_title_number(cat_posting_offset(first)))});
+}
+
+// On a generated catalog of 6,000 titles the match files run to thousands
+// of entries, more than one block of the buffered transfers: every search
+// finds exactly the book titles that hold the words, each once, in title
+// order (also when a rewrite in place keeps them all).
+TEST_F(LookupTest, LargeMatchFilesAgreeWithTheTitles) {
+  fs::path cat = inst_.host("CAT");
+  for (const auto& f : fs::directory_iterator(cat)) fs::remove(f.path());
+  std::string cmd = std::string(QOB_BIN_DIR) + "/qob-catbuild --synthetic 6000 " + cat.string() +
+                    " >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  inst_.start_up();
+  std::string bytes = read_all(cat / "BOOKTITL.DAT");
+  std::vector<TitleRecord> titles(bytes.size() / sizeof(TitleRecord));
+  std::memcpy(titles.data(), bytes.data(), titles.size() * sizeof(TitleRecord));
+  auto words_of = [](const TitleRecord& t) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : std::string(t.title, sizeof t.title) + " ") {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        w += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      } else if (!w.empty()) {
+        words.push_back(w);
+        w.clear();
+      }
+    }
+    return words;
+  };
+  struct Case {
+    const char* typed;
+    std::vector<std::string> words;  // each must be a word of the title ("X*": begin one)
+  } cases[] = {
+      {"about", {"ABOUT"}},
+      {"about about", {"ABOUT"}},
+      {"volcanoes about", {"VOLCANOES", "ABOUT"}},
+      {"silv*", {"SILV*"}},
+      {"silver fox", {"SILVER", "FOX"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::vector<int32_t> want;
+    for (size_t i = 0; i < titles.size(); i++) {
+      if (cat_is_cdrom_type(titles[i].misc.type)) continue;
+      std::vector<std::string> have = words_of(titles[i]);
+      bool all = true;
+      for (const std::string& w : c.words) {
+        bool found = false;
+        for (const std::string& h : have)
+          found = found || (w.back() == '*' ? h.rfind(w.substr(0, w.size() - 1), 0) == 0 : h == w);
+        all = all && found;
+      }
+      if (all) want.push_back(static_cast<int32_t>(i + 1));
+    }
+    plat_test_reset();
+    inst_.start_up();
+    ttl_title_type = '1';
+    ttl.title_file = Open(cat_paths.booktitl, cat_title_reclen, &ttl_title_buf);
+    ttl_criteria = criteria(c.typed, "", "");
+    int a = 0, b = 0;
+    int32_t n = ttl_search_titles(&a, &b);
+    Close(ttl.title_file);
+    ttl.title_file = 0;
+    std::vector<int32_t> got;
+    for (const ListEntry& e : read_entries(inst_.host("TEMP/$$$$$$$$.2"))) got.push_back(e.title_number);
+    EXPECT_EQ(n, static_cast<int32_t>(got.size()));
+    EXPECT_EQ(got, want);
+  }
+  // The first cases cross the blocks of the transfers.
+  EXPECT_GT(std::count_if(titles.begin(), titles.end(),
+                          [&](const TitleRecord& t) {
+                            return std::string(t.title, 9) == "All About" && !cat_is_cdrom_type(t.misc.type);
+                          }),
+            2 * 1023);
 }
 
 TEST_F(LookupTest, SharedWorkDirectory) {
@@ -601,6 +678,7 @@ class AddingTest : public LookupDialogTest {
       ListEntry e;
       char* at = &bytes[sizeof(ListHeader) + i * sizeof(ListEntry)];
       std::memcpy(&e, at, sizeof e);
+      if (titles[i] < 1) continue;  // not in the catalog: keys stay -1
       const TitleRecord& t = cat[titles[i] - 1];
       e.author_key = t.author_place;
       e.dewey_key = t.dewey_place;
@@ -645,10 +723,13 @@ TEST_F(AddingTest, MatchGoesToItsPlaceInTheListsOrder) {
   } cases[] = {
       {"by author", {a, b}, "ATDP", true, 0, {a, maisie, b}},
       {"by title", {b, a}, "TADP", true, 0, {b, maisie, a}},
-      // Unset keys (-1) compare below every real key.
-      {"by author, keys unset", {a, b}, "ATDP", false, 0, {a, b, maisie}},
+      // Keys compare as the sort compares them: unset keys (-1), and the
+      // titles not in the catalog, come after every real key.
+      {"by author, keys unset", {a, b}, "ATDP", false, 0, {maisie, a, b}},
+      {"by title, a title not in the catalog last", {b, a, -1}, "TADP", true, 0, {b, maisie, a, -1}},
       // Last of the catalog entries, before the hand entries.
       {"after all others", {1, 2}, "TADP", true, 1, {1, 2, maisie}},
+      {"after all others in the catalog", {1, 2, -1}, "TADP", true, 0, {1, 2, maisie, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -786,7 +867,7 @@ TEST_F(AddingTest, OlderCatalogLayoutKeepsTheSortKeysUnset) {
   std::string cmd = (fs::path(QOB_BIN_DIR) / "qob-catbuild").string() +
                     " --old-layout --date 03/15/95 " + inst_.host("CAT").string() + " >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  sorted_list({1, maisie + 1}, "ATDP", false);
+  sorted_list({1, maisie + 1, -1}, "ATDP", false);
   HeadlessRun r = run_headless(
       inst_, "{F2}\"moonlight\"{ENTER}\"nakamura\"{ENTER}{ENTER}{ENTER}{ENTER}", [] {
         cat_title_reclen = CAT_TITLE_LEN_OLD;
@@ -794,13 +875,15 @@ TEST_F(AddingTest, OlderCatalogLayoutKeepsTheSortKeysUnset) {
       });
   EXPECT_EQ(r.exit_code, 99);
   std::vector<ListEntry> e = read_entries(inst_.host("TEMP/$$$$$$$$.1"));
-  ASSERT_EQ(e.size(), 3u);
-  // By author with unset keys on the list: the title number decides.
-  EXPECT_EQ(e[2].title_number, maisie);
-  EXPECT_EQ(e[2].author_key, -1);
-  EXPECT_EQ(e[2].dewey_key, -1);
-  EXPECT_EQ(e[2].publisher_key, -1);
-  EXPECT_EQ(e[2].price, price);
+  ASSERT_EQ(e.size(), 4u);
+  // By author with every key unset, the new entry's too: the title number
+  // decides, and the title not in the catalog stays last.
+  EXPECT_EQ(e[1].title_number, maisie);
+  EXPECT_EQ(e[3].title_number, -1);
+  EXPECT_EQ(e[1].author_key, -1);
+  EXPECT_EQ(e[1].dewey_key, -1);
+  EXPECT_EQ(e[1].publisher_key, -1);
+  EXPECT_EQ(e[1].price, price);
 }
 
 }  // namespace

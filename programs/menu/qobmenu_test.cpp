@@ -415,6 +415,29 @@ TEST_F(Menu, DeviceFileTooShortOrOfAnotherVersion) {
   EXPECT_TRUE(r.log.empty());
 }
 
+// Started outside an installation: the message names the QOBDEV.DAT looked
+// for by its full name, and nothing is left in that directory.
+TEST_F(Menu, NoDeviceFileNamesItAndCreatesNothing) {
+  fs::path away = root / "elsewhere";
+  fs::create_directories(away);
+  fs::path dump = root / "screen.txt";
+  test_spit(root / "keys.txt", "{DUMP}{ENTER}");
+  std::string cmd = "cd '" + away.string() + "' && env -u QOB_DRIVE_C -u QOB_DRIVE_D QOB_CONSOLE=headless" +
+                    " QOB_SCREEN='" + dump.string() + "' '" + QOB_BIN_DIR + "/QOBMENU' < '" +
+                    (root / "keys.txt").string() + "' >/dev/null 2>&1; echo $? > '" +
+                    (root / "rc.txt").string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(std::stoi(test_slurp(root / "rc.txt")), 3);
+  std::vector<Dump> dumps = read_dumps(dump);
+  ASSERT_FALSE(dumps.empty());
+  const std::string want = "Device file " + fs::canonical(away).string() + "/QOBDEV.DAT not found.";
+  std::string text;  // a long name wraps onto the next row
+  for (int r = 0; r < 25; ++r) text += dumps[0].row(r);
+  EXPECT_NE(text.find(want), std::string::npos) << text;
+  EXPECT_TRUE(dumps[0].has("returning to system"));
+  EXPECT_TRUE(fs::is_empty(away));
+}
+
 TEST_F(Menu, DeviceFaultPromptRetriesOrAborts) {
   // The work files on a drive that is not there: the cleanup meets "not
   // ready". ENTER retries (and meets it again), ESC ends the program.

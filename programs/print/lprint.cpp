@@ -6,6 +6,7 @@
 
 #include "lib/files/fio.h"
 #include "platform/dosfile.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -36,12 +37,18 @@ void printer_dialog(FileSlot* s, const char* op, const char* message) {
   fio_retry_wait(&r, s->name.c_str(), op, message);
 }
 
+// Pause between looks at a printer that is not ready: its 10-second count
+// runs without keeping the processor busy.
+constexpr int NOT_READY_PAUSE_MS = 20;
+
 void printer_byte(FileSlot* s, unsigned char b, const char* op) {
   int unit = s->printer_port;
   FioRetry r;
   fio_retry_start(&r);
-  while ((plat_lpt_status(unit) & ST_NOT_BUSY) == 0)
+  while ((plat_lpt_status(unit) & ST_NOT_BUSY) == 0) {
     fio_retry_wait(&r, s->name.c_str(), op, "Printer not ready");
+    plat_sleep_ms(NOT_READY_PAUSE_MS);
+  }
   for (;;) {
     int st = plat_lpt_putc(unit, b);
     if ((st & ST_IO_ERROR) == 0) return;

@@ -1,5 +1,6 @@
 #include "programs/print/lprint.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -175,8 +176,12 @@ TEST_F(LprintTest, PrinterSlotRetriesWithoutLosingOrDoublingBytes) {
     EXPECT_EQ(d.operation, "Lprint");
     if (++retries == 2) setenv("QOB_LPT1", target.c_str(), 1);
   };
+  auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(Lprint(n, "AB\nC"), 5);
   EXPECT_EQ(retries, 2);
+  // The wait pauses between its looks at the printer instead of spinning:
+  // the test clock gives the dialogs after some 20 looks.
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
   EXPECT_EQ(slurp(target), "AB\r\nC");
 
   // A byte the printer refuses: the dialog at once, then the same byte

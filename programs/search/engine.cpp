@@ -75,12 +75,23 @@ long file_length(int16_t f) { return fio_slot(f) ? (long)fio_slot(f)->length : 0
 
 // The search records of titles asked for in title-number order come from
 // one window of BOOKMISC.DAT read at a time.
-MiscRecord misc_window[1365];  // Read moves at most 32767 bytes
+constexpr int32_t WINDOW_RECORDS = 1365;  // Read moves at most 32767 bytes
+MiscRecord misc_window[WINDOW_RECORDS];
 int32_t window_first = 0, window_count = 0;
 
-bool read_misc(int32_t title, MiscRecord* m) {
+// The search record of hit i of v (in title-number order). A window is read
+// from that title only as far as the last later hit it can hold, so that
+// scattered hits do not each cost a whole window.
+bool read_misc(const std::vector<SelHit>& v, size_t i, MiscRecord* m) {
+  const int32_t title = v[i].title;
   if (title < window_first || title >= window_first + window_count) {
-    int16_t got = Read(misc_file, cat_misc_offset(title), (uint16_t)sizeof misc_window, misc_window);
+    int32_t last = title;
+    for (size_t j = i + 1; j < v.size() && v[j].title >= title && v[j].title - title < WINDOW_RECORDS;
+         j++)
+      last = v[j].title;
+    const int32_t records = last - title + 1;
+    int16_t got = Read(misc_file, cat_misc_offset(title), (uint16_t)(records * CAT_MISC_LEN),
+                       misc_window);
     window_first = title;
     window_count = got < 0 ? 0 : got / CAT_MISC_LEN;
     if (window_count == 0) return false;
@@ -332,10 +343,11 @@ void sel_search() {
     if (pass2) {
       // Titles from the indexes must be Fiction or Easy in this pass.
       std::vector<SelHit> kept;
-      for (const SelHit& h : result) {
+      for (size_t i = 0; i < result.size(); i++) {
         MiscRecord m;
-        if (h.title > 0 && read_misc(h.title, &m) && sel_pass2_class(reinterpret_cast<uint8_t*>(&m)))
-          kept.push_back(h);
+        if (result[i].title > 0 && read_misc(result, i, &m) &&
+            sel_pass2_class(reinterpret_cast<uint8_t*>(&m)))
+          kept.push_back(result[i]);
       }
       result.swap(kept);
     }
@@ -355,7 +367,8 @@ void trim() {
   prog_step("trimming");
   std::vector<SelHit> kept;
   int32_t prev = 0;
-  for (const SelHit& h : result) {
+  for (size_t i = 0; i < result.size(); i++) {
+    const SelHit& h = result[i];
     if (esc_pressed()) return;
     prog_examined(1);
     int32_t t = h.title;
@@ -364,7 +377,7 @@ void trim() {
     prev = t;
     if (dup) continue;
     MiscRecord m;
-    if (!read_misc(t, &m)) break;
+    if (!read_misc(result, i, &m)) break;
     if (!sel_match_criteria(F, reinterpret_cast<uint8_t*>(&m))) continue;
     SelHit k = h;
     fill_entry_fields(&k, m);
@@ -571,7 +584,7 @@ int sel_engine_main(int argc, char** argv) {
   item = cat_arg_int(1, 1);
   sub_item = cat_arg_int(2, 3);
   vid_current_window();
-  vid_printf_at(0, 8, "%c%c2%c%c", VID_ATTR, vid_role[VID_ROLE_FIELD_NAMES], VID_ATTR, 7);
+  vid_printf_at(0, 8, "%c%c2%c%c", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS], VID_ATTR, 7);
   if (!crit_read_file(cat_paths.work[5], &A, &B)) exit_to_menu();
   CritTables tables;
   crit_tables_from_catalog(&tables);

@@ -169,9 +169,11 @@ bool ref_filter(const CriteriaBlock& b, const CritTables& t, const MiscRecord& m
         }
     }
     // Marking a source and its continuation counts as one marked source.
+    // The source's own mark is met by any review of the source, the mark of
+    // a continuation only by that continuation's code (above).
     int nmarked = std::min<int>(b.sources_marked, (int)marked_groups.size());
     for (int g : found)
-      if (marked_groups.count(g)) found_marked.insert(g);
+      if (marked(b.reviews[g])) found_marked.insert(g);
     int nf = (int)found.size(), mf = (int)found_marked.size();
     if (!(mf >= b.min_reviews || (mf >= nmarked && nf >= b.min_reviews))) return false;
   }
@@ -340,12 +342,15 @@ std::vector<int32_t> reference(const Catalog& c, const CriteriaBlock& a, const C
 
 class EngineDifferential : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { build(""); }
+  // The catalog made by qob-catbuild with the given options.
+  static void build(const std::string& options) {
     // Each test runs in a process of its own, possibly at the same time.
     dir_ = fs::temp_directory_path() / ("qob_engine_" + std::to_string(std::random_device{}()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "CAT");
-    std::string cmd = std::string(QOB_BIN_DIR) + "/qob-catbuild " + (dir_ / "CAT").string() + " >/dev/null";
+    std::string cmd = std::string(QOB_BIN_DIR) + "/qob-catbuild " + options + " " + (dir_ / "CAT").string() +
+                      " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     old_ = fs::current_path();
     fs::current_path(dir_);
@@ -358,6 +363,7 @@ class EngineDifferential : public ::testing::Test {
     cat_load_table_from(cat_paths.qobtable);
     cat_load_stop_from(cat_paths.qobstop);
     crit_tables_from_catalog(&tables_);
+    cat_ = Catalog{};  // a suite run after another loads its own catalog
     load(dir_ / "CAT", &cat_);
     plat_test_reset();
   }
@@ -368,6 +374,31 @@ class EngineDifferential : public ::testing::Test {
   static fs::path dir_, old_;
   static CritTables tables_;
   static Catalog cat_;
+
+  // The engine finds the reference's titles, each once, with the item
+  // number and price of their records. Returns how many.
+  static size_t expect_reference_titles(char type, void (*enter)(CriteriaBlock&)) {
+    CriteriaBlock a, b;
+    crit_init(&a, type, 1996, 6, 1, 10, 0, 0);
+    enter(a);
+    crit_normalize(a, type, crit_table_counts(tables_, type),
+                   [](char* k, const char* s, bool d) { cat_normalize_keys(k, s, d ? 1 : 0); }, &b);
+    std::vector<SelHit> found;
+    EXPECT_TRUE(sel_run_search(a, b, tables_, &found));
+    std::vector<int32_t> got;
+    for (const SelHit& h : found) got.push_back(h.title);
+    std::vector<int32_t> sorted = got;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "duplicates";
+    std::vector<int32_t> want = reference(cat_, a, b, tables_);
+    EXPECT_EQ(sorted, want);
+    for (const SelHit& h : found) {
+      const MiscRecord& m = cat_.misc[(size_t)h.title - 1];
+      EXPECT_EQ(std::string(h.item, 6), std::string(m.item, 6));
+      EXPECT_EQ((int32_t)h.price, cat_price_cents(m));
+    }
+    return found.size();
+  }
 };
 fs::path EngineDifferential::dir_, EngineDifferential::old_;
 CritTables EngineDifferential::tables_;
@@ -461,6 +492,12 @@ TEST_F(EngineDifferential, SameTitlesAsTheReference) {
          a.sources_marked = 2;
          a.min_reviews = 1;
        }},
+      {"the continuation alone: its own reviews only", '1',
+       [](CriteriaBlock& a) {
+         marks(a.reviews, 100, "b");
+         a.sources_marked = 1;
+         a.min_reviews = 1;
+       }},
       {"languages", '1',
        [](CriteriaBlock& a) {
          marks(a.languages, 50, "bc");
@@ -481,26 +518,45 @@ TEST_F(EngineDifferential, SameTitlesAsTheReference) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CriteriaBlock a, b;
-    crit_init(&a, c.type, 1996, 6, 1, 10, 0, 0);
-    c.enter(a);
-    crit_normalize(a, c.type, crit_table_counts(tables_, c.type),
-                   [](char* k, const char* s, bool d) { cat_normalize_keys(k, s, d ? 1 : 0); }, &b);
-    std::vector<SelHit> found;
-    ASSERT_TRUE(sel_run_search(a, b, tables_, &found));
-    std::vector<int32_t> got;
-    for (const SelHit& h : found) got.push_back(h.title);
-    std::vector<int32_t> sorted = got;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "duplicates";
-    std::vector<int32_t> want = reference(cat_, a, b, tables_);
-    EXPECT_EQ(sorted, want);
-    // Kept entries carry the item number and price of their record.
-    for (const SelHit& h : found) {
-      const MiscRecord& m = cat_.misc[(size_t)h.title - 1];
-      EXPECT_EQ(std::string(h.item, 6), std::string(m.item, 6));
-      EXPECT_EQ((int32_t)h.price, cat_price_cents(m));
-    }
+    expect_reference_titles(c.type, c.enter);
+  }
+}
+
+// On a generated catalog of 6,000 titles (several windows of search
+// records) the hits of an author lie far apart: the trimming and the
+// fiction pass read only the records they need and still find the
+// reference's titles.
+class EngineOnGeneratedCatalog : public EngineDifferential {
+ protected:
+  static void SetUpTestSuite() { build("--synthetic 6000"); }
+};
+
+TEST_F(EngineOnGeneratedCatalog, ScatteredHitsAreTrimmedRight) {
+  struct Case {
+    const char* what;
+    void (*enter)(CriteriaBlock&);
+    size_t at_least;
+  } cases[] = {
+      {"an author's titles of some years", [](CriteriaBlock& a) {
+         text(a.authors[0], 15, 1, "Pikeott");
+         text(a.year_low, 4, 1, "1984");
+         text(a.year_high, 4, 1, "1994");
+       }, 5},
+      {"two authors, some interest levels", [](CriteriaBlock& a) {
+         text(a.authors[0], 15, 1, "Quistard");
+         text(a.authors[1], 15, 1, "Vanceer");
+         marks(a.interest, 20, "bcd");
+       }, 5},
+      {"pass 2: an author's fiction", [](CriteriaBlock& a) {
+         marks(a.classes, 9, "abg");
+         text(a.authors[0], 15, 1, "Tamura");
+         dewey(a.dewey[0][0], "500.000");
+         dewey(a.dewey[0][1], "599.999");
+       }, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_GE(expect_reference_titles('1', c.enter), c.at_least);
   }
 }
 

@@ -48,6 +48,34 @@ TEST_F(Programs, DumpAfterF10ShowsTheFinishedSearch) {
   EXPECT_NE(first.find("ENTER continues."), std::string::npos) << first;
 }
 
+// The title line of the selection programs is in the title colour (the
+// instructions role: 3Fh in the sample palette) across the whole row, the
+// date included, as in the menu and the list programs.
+TEST_F(Programs, TitleLinesAreInTheTitleColour) {
+  struct Case {
+    const char* program;
+    const char* keys;
+    const char* program_in_dump;
+  } cases[] = {
+      {"QOBSELC1 1 3", "{DUMP}", "QOBSELC1"},
+      {"QOBSELS 2 3", "{DUMP}", "QOBSELS"},
+      {"QOBSELC1 1 3", "{ENTER}{DOWN}{F10}{DUMP}", "QOBSELC2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program_in_dump);
+    fs::remove(root_ / "screen.txt");
+    run(c.program, c.keys, "QOB_SCREEN_ATTRS=1");
+    std::string s = screens();
+    size_t head = s.find(std::string("=== ") + c.program_in_dump + " ");
+    ASSERT_NE(head, std::string::npos) << s;
+    size_t attrs = s.find("--- attributes\n", head);
+    ASSERT_NE(attrs, std::string::npos);
+    std::string want;
+    for (int col = 0; col < 80; col++) want += "3F";
+    EXPECT_EQ(s.substr(attrs + 15, 160), want);
+  }
+}
+
 TEST_F(Programs, NoMatchReturnsWithTheCriteriaAsEntered) {
   // Key word that no title has: "No match." and any key goes back.
   int rc = run("QOBSELC1 1 3",

@@ -78,20 +78,33 @@ void sel_filter_build(const CriteriaBlock& b, const CritTables& t, SelFilter* f)
     f->flags_of[c] = fl;
   }
 
-  // Review sources: a continuation entry folds into the source before it.
+  // Review sources: a continuation entry belongs to the source before it,
+  // so that a starred review counts once, as a review by that source. Its
+  // mark asks for its own code, not for every review of the source.
   const std::vector<CritCode>& rv = p.title_type == '2' ? t.rom_review : t.book_review;
   f->min_reviews = b.min_reviews;
   for (auto& s : f->review_of) s.reset();
+  for (auto& s : f->review_marked_of) s.reset();
   f->review_marked.reset();
   int head = -1;
   size_t nr = rv.size() < 100 ? rv.size() : 100;
+  std::vector<int> group(nr);
   for (size_t m = 0; m < nr; m++) {
     const std::string& ab = rv[m].abbr;
     bool cont = head >= 0 && ab.size() >= 3 && ab[2] == '*' && rv[head].abbr.size() >= 2 &&
                 ab.compare(0, 2, rv[head].abbr, 0, 2) == 0;
     if (!cont) head = (int)m;
-    if (!rv[m].code.empty()) f->review_of[(uint8_t)rv[m].code[0]].set((size_t)head);
+    group[m] = head;
     if (b.reviews[m] == CRIT_MARK) f->review_marked.set((size_t)head);
+  }
+  for (size_t m = 0; m < nr; m++) {
+    if (rv[m].code.empty()) continue;
+    const uint8_t c = (uint8_t)rv[m].code[0];
+    const size_t g = (size_t)group[m];
+    f->review_of[c].set(g);
+    // The source's own entry is found by every code of the source.
+    if (b.reviews[g] == CRIT_MARK) f->review_marked_of[c].set(g);
+    if ((int)m != group[m] && b.reviews[m] == CRIT_MARK) f->review_marked_of[c].set(g);
   }
   int groups = (int)f->review_marked.count();
   f->sources_marked = b.sources_marked < groups ? b.sources_marked : groups;
@@ -143,10 +156,13 @@ bool sel_match_criteria(const SelFilter& f, const uint8_t* m) {
   }
   // 5. Reviews.
   if (f.min_reviews > 0) {
-    std::bitset<100> found;
-    for (int i = 7; i < 15; i++) found |= f.review_of[m[i]];
+    std::bitset<100> found, found_marked;
+    for (int i = 7; i < 15; i++) {
+      found |= f.review_of[m[i]];
+      found_marked |= f.review_marked_of[m[i]];
+    }
     int nf = (int)found.count();
-    int mf = (int)(found & f.review_marked).count();
+    int mf = (int)found_marked.count();
     if (!(mf >= f.min_reviews || (mf >= f.sources_marked && nf >= f.min_reviews))) return false;
   }
   // 6. Language.

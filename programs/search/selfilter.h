@@ -43,7 +43,11 @@ struct SelFilter {
   // continuation entries (abbreviation "XY*" after "XY...") is one source:
   // any of their codes finds it once.
   std::bitset<100> review_of[256];
-  std::bitset<100> review_marked;
+  // Review code -> the sources it finds through a marked entry: the source's
+  // own entry is found by any code of the source, a continuation entry
+  // (a starred review) only by its own code.
+  std::bitset<100> review_marked_of[256];
+  std::bitset<100> review_marked;  // sources with a marked entry
   int16_t language_of[256];  // -1 in no entry
   bool language_marked[50];
   bool other_language;

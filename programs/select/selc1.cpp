@@ -795,7 +795,7 @@ int sel1_main(int argc, char** argv) {
   vid_current_window();
   if (cat_has_arg("AGAIN")) {
     vid_locate(0, 1);
-    vid_printf("%c%cQOBSELC1%c%c", ATTR, role(VID_ROLE_FIELD_NAMES), ATTR, 7);
+    vid_printf("%c%cQOBSELC1%c%c", ATTR, role(VID_ROLE_INSTRUCTIONS), ATTR, 7);
     if (!crit_read_file(cat_paths.work[5], &A, &B)) exit_to_menu(21, 3);
     type = crit_title_type(A.title_type);
     A.title_type = type;
@@ -805,11 +805,13 @@ int sel1_main(int argc, char** argv) {
     vid_attribute(7);
     vid_clear_window();
     vid_locate(0, 0);
-    vid_printf("%c%c%c QOBSELC1 -- SELECT TITLES BY CATEGORIES", ATTR, role(VID_ROLE_FIELD_NAMES),
+    // The title line in the title colour (the instructions role) across
+    // the whole row, the date included, as every program's title line.
+    vid_printf("%c%c%c QOBSELC1 -- SELECT TITLES BY CATEGORIES", ATTR, role(VID_ROLE_INSTRUCTIONS),
                VID_CLEAR_EOL);
     PlatDateTime now;
     plat_now(&now);
-    vid_printf_at(0, 71, "%c%c%02d/%02d/%02d", ATTR, 7, now.month, now.day, now.year % 100);
+    vid_printf_at(0, 71, "%02d/%02d/%02d%c%c", now.month, now.day, now.year % 100, ATTR, 7);
     lst_open_head_file();
     lst_close_head_file();
     type = title_type_menu('1');

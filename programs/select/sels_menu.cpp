@@ -8,10 +8,12 @@ void sel_start_screen(const char* title) {
   vid_current_window();
   vid_attribute(7);
   vid_clear_window();
-  vid_printf_at(0, 0, "%c%c%c %s", VID_ATTR, vid_role[VID_ROLE_FIELD_NAMES], VID_CLEAR_EOL, title);
+  // The title line in the title colour (the instructions role) across the
+  // whole row, the date included, as every program's title line.
+  vid_printf_at(0, 0, "%c%c%c %s", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS], VID_CLEAR_EOL, title);
   PlatDateTime now;
   plat_now(&now);
-  vid_printf_at(0, 71, "%c%c%02d/%02d/%02d", VID_ATTR, 7, now.month, now.day, now.year % 100);
+  vid_printf_at(0, 71, "%02d/%02d/%02d%c%c", now.month, now.day, now.year % 100, VID_ATTR, 7);
   lst_open_head_file();
   lst_close_head_file();
 }

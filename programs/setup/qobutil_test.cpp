@@ -206,6 +206,29 @@ TEST_F(Util, CdromDirectoryNeedsBothPrograms) {
   EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), expected_file(want));
 }
 
+// Drive roots ("D:", "C:\\") are directories that exist when the drive is
+// there; an unmapped drive is not. A 39-character directory with its
+// backslash (40 characters) is shown and written whole.
+TEST_F(Util, DriveRootsAndAFortyCharacterDirectory) {
+  test_spit(qob / "QOBDEV.DAT", dev_file());
+  test_spit(root / "D" / "QOBMENU", "");
+  test_spit(root / "D" / "QOBUTIL", "");
+  const std::string deep = "C:\\QOB\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDD";  // 39 characters
+  fs::create_directories(qob / "AAAAAAAA" / "BBBBBBBB" / "CCCCCCCC" / "DDDDD");
+  UtilRun r = run("{A-F8}{ENTER}{HOME}" + dels(3) + "\"D:\"{ENTER}" +  // CD-ROM: drive D: alone
+                      dels(13) + "\"C:\\\"{ENTER}" +                   // fixed data: the root of C:
+                      dels(13) + "\"Q:\"{ENTER}{DUMP}{ENTER}" +           // files: drive Q: is not there
+                      dels(13) + "\"" + deep + "\"{ENTER}{DUMP}{F10}",
+                  "6 1");
+  EXPECT_NE(r.screens.find("directory not found"), std::string::npos) << r.screens;
+  EXPECT_NE(r.screens.find(deep + "\\"), std::string::npos) << r.screens;
+  std::vector<std::string> want = dev;
+  want[3] = "D:";
+  want[4] = "C:\\";
+  want[5] = deep + "\\";
+  EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), expected_file(want));
+}
+
 TEST_F(Util, PrinterAndModemDefaults) {
   // Block size 128, then shift-F3 restores 1024: the values equal the
   // file's again, but the file is rewritten with the system's labels.
@@ -292,6 +315,24 @@ TEST_F(Util, StorageLocationsMoveOnlyMatchingFiles) {
     }
     EXPECT_FALSE(fs::exists(qob / "TEMP" / "$$$$$$$$.1"));
   }
+}
+
+// The CD-ROM title pointers belong to the first group and are compared with
+// the book specifications.
+TEST_F(Util, StorageCheckComparesTheCdromPointers) {
+  dev[2] = "RRRRRR";
+  for (const fs::path& dir : {root / "D", fixed}) test_spit(dir / "BOOKMISC.DAT", "misc");
+  fs::last_write_time(fixed / "BOOKMISC.DAT", fs::last_write_time(root / "D" / "BOOKMISC.DAT"));
+  test_spit(root / "D" / "CDROMPTR.DAT", "ptr");
+  test_spit(root / "D" / "QOBVER.DAT", "03/15/95            ");
+  for (const fs::path& dir : {root / "D", fixed}) test_spit(dir / "QOBVER.DAT", "03/15/95            ");
+  fs::last_write_time(fixed / "QOBVER.DAT", fs::last_write_time(root / "D" / "QOBVER.DAT"));
+  const std::string before = dev_file();
+  test_spit(qob / "QOBDEV.DAT", before);
+  UtilRun r = run("{A-F7}{ENTER}{HOME}\"H\"{ENTER}{DUMP}{ENTER}{ESC}", "6 1");
+  EXPECT_NE(r.screens.find("CDROMPTR.DAT"), std::string::npos) << r.screens;
+  EXPECT_EQ(r.screens.find("BOOKMISC.DAT"), std::string::npos);
+  EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), before);
 }
 
 std::string fresh_colors(int selected) {

@@ -8,6 +8,7 @@
 #include "lib/files/files.h"
 #include "lib/screen/screen.h"
 #include "platform/dosfile.h"
+#include "platform/dospath.h"
 #include "platform/platform.h"
 #include "programs/print/lprint.h"
 #include "programs/transmit/comline.h"
@@ -54,9 +55,9 @@ const Field storage_fields[] = {
 const char* const group_names[6] = {"Book specifications", "Key words and Dewey index",
                                     "Book number, ISBN, and LC indexes", "Book title data",
                                     "Book card-view data", "Programs"};
-const char* const program_files[21] = {
+const char* const program_files[22] = {
     "QOBMENU.EXE",  "QOBSELC1.EXE", "QOBSELC2.EXE", "QOASELC2.EXE", "QOBSELS.EXE", "QOASELS.EXE",
-    "QOBSELF.EXE",  "QOASELF.EXE",  "QOBEDIT.EXE",  "QOAEDIT.EXE",  "QOBMERGE.EXE", "QOAMERGE.EXE",
+    "QOBSELF.EXE",  "QOASELF.EXE",  "QOBEDIT.EXE",  "QOAEDIT.EXE",  "QOBEDIBC.EXE", "QOBMERGE.EXE", "QOAMERGE.EXE",
     "QOBEXIMP.EXE", "QOBORDER.EXE", "QOBORDCD.EXE", "QOAORDER.EXE", "QOBPRINT.EXE", "QOAPRINT.EXE",
     "QOBCOMM.EXE",  "QOBUTIL.EXE",  "QOBCONV.EXE"};
 char new_letter;
@@ -103,6 +104,7 @@ int cfg_check_storage_group() {
   switch (field_code) {
     case 100:
       cfg_check_file_pair(p.bookmisc);
+      cfg_check_file_pair(p.cdromptr);
       break;
     case 101:
       for (const char* f : {p.keyword_ptr, p.keyword_idx, p.dewey_idx}) cfg_check_file_pair(f);
@@ -119,6 +121,8 @@ int cfg_check_storage_group() {
         cfg_check_file_pair(p.bookfile);
       }
       cfg_check_file_pair(p.avan);
+      cfg_check_file_pair(p.avptr);
+      cfg_check_file_pair(p.avix);
       cfg_check_file_pair(p.avset);
       break;
     case 104:
@@ -321,7 +325,8 @@ int check_field(int code, int key) {
   if (code >= 202 && code <= 207) {
     txt_trim(text);
     cfg_add_backslash(text, sizeof text);
-    vid_printf_at(code - 199, 37, "%-39.39s", text);
+    // 40 characters: a 39-character directory and the backslash added.
+    vid_printf_at(code - 199, 37, "%-40.40s", text);
     if (strcmp(text, dir_value(code)) == 0) return 1;
     if (code == 207) {
       store_text(dir_value(code), CFG_TEXT, text);
@@ -656,9 +661,18 @@ int cfg_dir_exists(const char* path) {
   if (n == 0) return 0;
   PlatFind f;
   if (n == 2 && p[1] == ':') {
-    char nul[8];
-    snprintf(nul, sizeof nul, "%-2.2s\\NUL", p);
-    return plat_find_first(nul, 0, &f) == 0;
+    // A drive alone. DOS finds its \NUL device on every ready drive; the
+    // host's directory search holds no devices, so a drive is ready here
+    // when it is mapped and its root is there (the host layer opens no
+    // directory: one that is there is refused as "access denied").
+    if (!std::isalpha(static_cast<unsigned char>(p[0])) || plat_drive_root(p[0]).empty()) return 0;
+    char root[4] = {p[0], ':', '\\', 0};
+    int h = plat_open(root, PLAT_O_READ);
+    if (h >= 0) {
+      plat_close(h);
+      return 1;
+    }
+    return plat_file_class(h) == PLAT_ERR_ACCESS;
   }
   if (plat_find_first(p, PLAT_ATTR_DIRECTORY, &f) != 0) return 0;
   do {
@@ -667,9 +681,9 @@ int cfg_dir_exists(const char* path) {
   return 0;
 }
 
-void cfg_write_device_file() {
+void cfg_write_device_file(const char* name) {
   cfg_device.param_count = 21;
-  const int16_t n = Open(CFG_DEVICE_FILE, -2);
+  const int16_t n = Open(name, -2);
   const DeviceConfig& c = cfg_device;
   for (int line = 0; line < 21; ++line) {
     switch (line) {

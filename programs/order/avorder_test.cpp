@@ -2,6 +2,8 @@
 // installation: every step's screen, the bytes the finish saves, the rules
 // of the header step, cancelled steps, examine mode, and the road from the
 // main menu.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "programs/order/order_testing.h"
@@ -29,7 +31,13 @@ class AvOrders : public OrderTest {
     OrderTest::SetUp();
     if (HasFatalFailure()) return;
     // The items of the sample catalog, video and audio apart.
-    std::snprintf(cat_paths.avan, sizeof cat_paths.avan, "%s", (qob_ / "FIXED" / "AVAN.DAT").c_str());
+    // Read through a short copy: catalog paths hold 80 characters, and the
+    // test's installation may lie deep in a build tree.
+    fs::path copy = fs::temp_directory_path() / ("qav" + std::to_string(::getpid()));
+    fs::create_directories(copy);
+    fs::copy_file(qob_ / "FIXED" / "AVAN.DAT", copy / "AVAN.DAT", fs::copy_options::overwrite_existing);
+    ASSERT_LT((copy / "AVAN.DAT").string().size(), static_cast<size_t>(CAT_PATH));
+    std::snprintf(cat_paths.avan, sizeof cat_paths.avan, "%s", (copy / "AVAN.DAT").c_str());
     cat_av_annotation_open();
     while (cat_av_annotation_next() > 0) {
       for (int s = 0; s < AV_SLOTS; ++s) {
@@ -47,6 +55,7 @@ class AvOrders : public OrderTest {
       }
     }
     cat_av_annotation_close();
+    fs::remove_all(copy);
     ASSERT_GE(video_.size(), 4u);
     ASSERT_GE(audio_.size(), 3u);
   }

@@ -670,7 +670,7 @@ TEST_F(Lists, PrepareAndTransmitHandOver) {
   d = dumps_with("QOBEDIT cursor=off dump");
   ASSERT_EQ(d.size(), 1u);
   EXPECT_TRUE(d[0]->has(" The highlighted list has already been made into "));
-  EXPECT_TRUE(d[0]->has(" an JMX Quote.  You have the following options: "));
+  EXPECT_TRUE(d[0]->has(" a JMX Quote.  You have the following options: "));
   EXPECT_TRUE(d[0]->has("        Examine or modify JMX information"));
   EXPECT_EQ(log().rfind("QOBORDER 5 AUTO 3 2 1 f 1", 0), 0u) << log();
 }
@@ -839,6 +839,19 @@ TEST_F(Lists, ListOfAnotherCatalogIsConvertedFirst) {
     EXPECT_EQ(log(), std::string("QOBCONV ") + c.args + " 32 DO_CONVERT 950101 PARTIAL_ONLY\n");
     EXPECT_EQ(directory()[2].dir.order_status, 'o');
   }
+}
+
+// A directory made for another catalog sends a program started with AUTO to
+// the conversion with its item and the default sub-item, never "AUTO" read
+// as a number.
+TEST_F(Lists, DirectoryOfAnotherCatalogHandsOverTheProgramsOwnItem) {
+  stand_in("QOBCONV");
+  make_lists(three_lists());
+  std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  std::memcpy(&b[36], "950101", 6);
+  spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+  run("QOBEDIBC 4 AUTO 2 1", "");
+  EXPECT_EQ(log(), "QOBCONV 4 3 32 DO_CONVERT 950101\n");
 }
 
 }  // namespace

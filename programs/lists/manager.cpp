@@ -679,7 +679,7 @@ void prepare_list() {
                  VID_ATTR, t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, t, VID_CLEAR_EOL);
     } else {
       vid_open_window(top, top + 8, 15, 63, bg);
-      vid_printf(" The highlighted list has already been made into\n an JMX Quote.  You have the following options:\n\n        Make no changes in JMX information\n        Examine or modify JMX information\n        Enter new JMX information\n        Cancel JMX status of this list\n\n%c%c %c%c%c%c%c%c %c%c%c%c%c%c highlight.                   %c%cENTER%c%c selects.%c%c%c",
+      vid_printf(" The highlighted list has already been made into\n a JMX Quote.  You have the following options:\n\n        Make no changes in JMX information\n        Examine or modify JMX information\n        Enter new JMX information\n        Cancel JMX status of this list\n\n%c%c %c%c%c%c%c%c %c%c%c%c%c%c highlight.                   %c%cENTER%c%c selects.%c%c%c",
                  VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 24, VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 25,
                  VID_ATTR, t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, t, VID_CLEAR_EOL);
     }

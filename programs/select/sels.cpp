@@ -51,19 +51,6 @@ char type_menu() {
   return "0124"[row];
 }
 
-// Work file 1 as an empty list of the title type: a new header, no entries.
-void create_work_list(char title_type) {
-  crit_kill(cat_paths.work[0]);
-  crit_kill(cat_paths.work[5]);
-  static ListHeader h;
-  int16_t f = Open(cat_paths.work[0], LST_ENTRY_SIZE, &h);
-  Fheader(f, LST_HEADER_SIZE);
-  lst_init_header(&h);
-  reinterpret_cast<char*>(&h)[LH_TITLE_TYPE] = title_type;
-  Put(f, 0);
-  Close(f);
-}
-
 }  // namespace
 
 int sels_main(int argc, char** argv) {
@@ -73,7 +60,7 @@ int sels_main(int argc, char** argv) {
   sel_start_screen("QOBSELS -- SELECT SPECIFIC TITLES");
 
   char type = type_menu();
-  create_work_list(type);
+  sel_create_work_list(type);
 
   // The lookup opens the list, hand, title and kit files itself while the
   // editor's files are closed, and closes them again.

@@ -21,13 +21,7 @@ int asels_main(int argc, char** argv) {
 
   // The lookup opens the list and hand files and the annotation file itself
   // while the editor's files are closed, and closes them again.
-  ttl_list_record = 0;
-  ttl_changes = 0;
-  ttl_specific_mode = 0;
-  ttl.list_file = ttl.hand_file = ttl.title_file = 0;
-  ttl.row = 0;
-  ttl.index = 1;
-  ttl.return_index = 0;
+  sel_new_list_state();
   ttl_av_find_titles();
   int row = 24;
   if (ttl_specific_mode) {  // an item went on the list

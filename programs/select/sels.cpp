@@ -65,13 +65,7 @@ int sels_main(int argc, char** argv) {
   // The lookup opens the list, hand, title and kit files itself while the
   // editor's files are closed, and closes them again.
   ttl_title_type = type;
-  ttl_list_record = 0;
-  ttl_changes = 0;
-  ttl_specific_mode = 0;
-  ttl.list_file = ttl.hand_file = ttl.title_file = 0;
-  ttl.row = 0;
-  ttl.index = 1;
-  ttl.return_index = 0;
+  sel_new_list_state();
   ttl_find_titles();
   if (ttl_specific_mode) {  // a title went on the list
     ttl_changes = 1;

@@ -6,6 +6,7 @@
 #include "programs/select/critfile.h"
 #include "services/listdir.h"
 #include "services/startup.h"
+#include "titles/browse.h"
 
 void sel_start_screen(const char* title) {
   sel_title_screen(title);
@@ -83,4 +84,14 @@ void sel_create_work_list(char title_type) {
   reinterpret_cast<char*>(&h)[LH_TITLE_TYPE] = title_type;
   Put(f, 0);
   Close(f);
+}
+
+void sel_new_list_state() {
+  ttl_list_record = 0;
+  ttl_changes = 0;
+  ttl_specific_mode = 0;
+  ttl.list_file = ttl.hand_file = ttl.title_file = 0;
+  ttl.row = 0;
+  ttl.index = 1;
+  ttl.return_index = 0;
 }

@@ -32,3 +32,8 @@ int sel_type_menu(int left, int right, const char* const labels[3], const std::s
 // Work files 1 and 6 deleted, then work file 1 made an empty list of the
 // title type: a new header, no entries.
 void sel_create_work_list(char title_type);
+
+// The list editor's state for a new list whose first lookup runs before the
+// editor: list number 0, no changes, no lookup-again, no list files open,
+// no current row.
+void sel_new_list_state();

@@ -191,7 +191,13 @@ TEST_F(AvLists, EditProgramCopiesBackOnlyASavedChange) {
     ASSERT_EQ(e.size(), c.quantities.size());
     for (size_t i = 0; i < e.size(); i++) EXPECT_EQ(e[i].quantity, c.quantities[i]) << i;
     EXPECT_EQ(e[1].slot, 1);
-    EXPECT_EQ(fs::exists(list_file(1002, "ODO")), c.odo);
+    // The list files replaced whole: nothing staged or temporary is left.
+    std::vector<std::string> names;
+    for (const auto& f : fs::directory_iterator(qob_ / "LISTS")) names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> want_names = {"1001.LST", "1002.LST"};
+    if (c.odo) want_names.push_back("1002.ODO");
+    EXPECT_EQ(names, want_names);
     std::string l = slurp(list_file(1002, "LST"));
     ListHeader rec = directory()[2];
     EXPECT_EQ(std::memcmp(l.data(), &rec, sizeof rec), 0);  // the directory record is the file's header

@@ -62,26 +62,23 @@ void edit_one(LmEdition edition, int32_t record) {
   } while (r == TTL_CANCELLED);
 
   if (r == TTL_SAVED && ttl_changes) {
-    // Each file is replaced whole by Copy, so the list is either the old
-    // one or the new one, never a part of either.
-    Copy(work1, lst);
-    if (lst_file_size(lm_plain(work6)) >= LST_HAND_SIZE)
-      Copy(work6, odo);
-    else
-      Kill(lm_plain(odo));
+    // The work list's header is stamped, then list file, hand entries and
+    // directory record are replaced as one step under the directory lock:
+    // a full disk or a crash leaves the old list or the new one, never a
+    // part of each. The record keeps its own list number, whatever number
+    // the file's header carried.
     static ListHeader buf;
-    int16_t lf = Open(lst, LST_ENTRY_SIZE, &buf);
-    Fheader(lf, LST_HEADER_SIZE);
-    Get(lf, 0);
+    int16_t wf = Open(work1, LST_ENTRY_SIZE, &buf);
+    Fheader(wf, LST_HEADER_SIZE);
+    Get(wf, 0);
     stamp_now(&buf.dir);
     buf.dir.copy_mark = ' ';
     buf.dir.xmit_mark = ' ';
-    Put(lf, 0);
-    lst_flush(lf);
-    Close(lf);
-    lm_take_header(&buf, number);
-    Put(lst_head_file, record);
-    lst_flush(lst_head_file);
+    std::memcpy(buf.dir.list_number, number, 4);
+    Put(wf, 0);
+    Close(wf);
+    // Another station may have deleted the list meanwhile.
+    if (lst_replace_list(lst_number_of(&buf), work1, work6, record, 0) == 0) err_notice("file %s not found", lst);
   }
   Kill(lm_plain(work6));
   Kill(lm_plain(work1));

@@ -236,7 +236,9 @@ void collect_merge_edit(LmEdition edition, char mix, int item, int sub_item) {
   vid_close_window();
   lst_open_head_file();
   if (r != TTL_SAVED) return;
-  int32_t count = Fheader(lst_head_file, LST_HEADER_SIZE);
+  // Under the directory lock, on the records as they are on the disk now.
+  lst_lock_directory();
+  int32_t count = fio_refresh_length(lst_head_file);
   for (int32_t rec = 1; rec <= count; rec++) {
     Get(lst_head_file, rec);
     if (lst_header.dir.copy_mark == ' ') continue;
@@ -244,6 +246,7 @@ void collect_merge_edit(LmEdition edition, char mix, int item, int sub_item) {
     Put(lst_head_file, rec);
   }
   lst_flush(lst_head_file);
+  lst_unlock_directory();
   lst_open_head_file();
 }
 

@@ -270,6 +270,23 @@ TEST_F(AvSeries, LanguageNoteAndUnreadableTitles) {
   EXPECT_NE(d[2].find("no entries under this heading"), std::string::npos) << d[2];
 }
 
+// A set index that is missing or shorter than one record ends the program
+// in the system error dialog; a missing one is not created.
+TEST_F(AvSeries, MissingOrShortSetIndex) {
+  for (int size : {-1, 0, 9}) {
+    SCOPED_TRACE(size);
+    fs::path idx = qob_ / "FIXED" / "AVSET.IDX";
+    fs::remove(idx);
+    if (size >= 0) spit_avset(std::string(static_cast<size_t>(size), '\0'));
+    fs::remove(root_ / "screen.txt");
+    EXPECT_EQ(run("QOASELF 3 3", "{ENTER}"), 3);
+    std::string s = screens();
+    EXPECT_NE(s.find("Opening audiovisual set index"), std::string::npos) << s;
+    EXPECT_NE(s.find("File not found"), std::string::npos) << s;
+    EXPECT_EQ(fs::exists(idx), size >= 0);
+  }
+}
+
 // The heading of a series: the language note at the title's end, over the
 // end of a long title; none for the first language or an unknown code.
 TEST_F(AvSeries, HeadingLanguageNote) {

@@ -113,13 +113,13 @@ class AvLists : public SampleInstallTest {
   std::vector<ListHeader> directory() const {
     std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
     std::vector<ListHeader> out(b.size() / sizeof(ListHeader));
-    std::memcpy(out.data(), b.data(), out.size() * sizeof(ListHeader));
+    if (!out.empty()) std::memcpy(out.data(), b.data(), out.size() * sizeof(ListHeader));
     return out;
   }
   std::vector<AvListEntry> entries(int number) const {
     std::string b = slurp(list_file(number, "LST"));
-    std::vector<AvListEntry> out((b.size() - sizeof(ListHeader)) / sizeof(AvListEntry));
-    std::memcpy(out.data(), b.data() + sizeof(ListHeader), out.size() * sizeof(AvListEntry));
+    std::vector<AvListEntry> out(b.size() > sizeof(ListHeader) ? (b.size() - sizeof(ListHeader)) / sizeof(AvListEntry) : 0);
+    if (!out.empty()) std::memcpy(out.data(), b.data() + sizeof(ListHeader), out.size() * sizeof(AvListEntry));
     return out;
   }
   // Every file of the lists directory and the directory, for "nothing

@@ -63,8 +63,8 @@ class AvSeries : public SampleInstallTest {
     fs::remove(root_ / "screen.txt");
   }
   static std::vector<AvListEntry> entries_of(const std::string& l) {
-    std::vector<AvListEntry> out((l.size() - 4096) / 32);
-    std::memcpy(out.data(), l.data() + 4096, out.size() * 32);
+    std::vector<AvListEntry> out(l.size() > 4096 ? (l.size() - 4096) / 32 : 0);
+    if (!out.empty()) std::memcpy(out.data(), l.data() + 4096, out.size() * 32);
     return out;
   }
   // The items of a series as the parts' items in signed item-key order.

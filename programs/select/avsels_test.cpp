@@ -51,8 +51,8 @@ class AvSpecificTitles : public SampleInstallTest {
 };
 
 std::vector<AvListEntry> entries_of(const std::string& l) {
-  std::vector<AvListEntry> out((l.size() - 4096) / 32);
-  std::memcpy(out.data(), l.data() + 4096, out.size() * 32);
+  std::vector<AvListEntry> out(l.size() > 4096 ? (l.size() - 4096) / 32 : 0);
+  if (!out.empty()) std::memcpy(out.data(), l.data() + 4096, out.size() * 32);
   return out;
 }
 

@@ -152,6 +152,10 @@ int plat_rename(const char* dos_from, const char* dos_to);
 
 // The host path of a DOS name (empty for a device or an invalid name).
 std::string plat_host_path(const char* dos_name);
+// The host directory a DOS directory name ("C:\QOB\TEMP\", "TEMP\",
+// "" for the current one) stands for, with links resolved, so that two
+// names of one directory compare equal; empty when it does not exist.
+std::string plat_host_dir(const char* dos_dir);
 
 // ---------------------------------------------------------------------------
 // File date and time
@@ -219,7 +223,10 @@ int plat_getcwd(char* buf, size_t size);
 // ---------------------------------------------------------------------------
 
 // Where printer n goes: QOB_LPTn (a device such as /dev/usb/lp0 or a file),
-// by default LPTn.PRN in the current directory; always appended.
+// by default LPTn.PRN in the current directory; always appended. A value
+// "|command args" is a spooler command: started without a shell with the
+// printed bytes on its standard input, one job from the first byte to
+// plat_lpt_close (for PRN and LPTn opened as files, to plat_close).
 std::string plat_lpt_target(int unit);
 
 // BIOS printer status byte, synthesised: PLAT_LPT_READY when the target can
@@ -230,6 +237,10 @@ constexpr int PLAT_LPT_WRITE_FAILED = 0x18;  // selected, I/O error
 int plat_lpt_status(int unit);
 // Sends one byte; returns the status after it (0x90 when it was accepted).
 int plat_lpt_putc(int unit, int ch);
+// Ends the print job of printer n (a spooler command gets the end of its
+// input and is waited for). PLAT_LPT_NOT_READY when the command failed: the
+// job is kept, and the next call runs the command again with all of it.
+int plat_lpt_close(int unit);
 
 // ---------------------------------------------------------------------------
 // Whole-file replacement of a file that is not shared: write a temporary
@@ -291,4 +302,7 @@ void plat_test_release_lock();
 // each operation leaves the rest in the variable that the next program
 // inherits. QOB_CRASH_TRACE=file appends one line per such operation
 // ("PROGRAM OPERATION PATH"), so a test can count them and see where
-// each falls.
+// each falls; flushes to the medium are traced as "sync" without counting.
+// QOB_DISK_FREE=bytes makes the disk full once the files written have
+// grown by that many bytes (a write then stops short with "disk full");
+// the rest goes on across Chain too.

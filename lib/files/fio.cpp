@@ -18,6 +18,9 @@ long (*fio_clock_hook)() = nullptr;
 namespace {
 
 bool g_table_ready = false;
+// Set once a failure is ending the program: files still being written
+// aside are then dropped at exit, not put in place half written.
+bool g_failing = false;
 PlatReplace g_replace[FIO_SLOTS];  // output slots being written aside
 
 void clear_slot(FileSlot* s) {
@@ -85,6 +88,14 @@ void close_slot(FileSlot* s) {
   if (s->mode == 0) return;
   if (s->printer_port != 0) {
     s->mode = 0;
+    // The end of a print job: a spooler command that failed is offered the
+    // whole job again after the retry dialog.
+    while (plat_lpt_close(s->printer_port) != PLAT_LPT_READY) {
+      FioRetry r;
+      fio_retry_start(&r);
+      r.start -= 10;
+      fio_retry_wait(&r, s->name.c_str(), "Close", "Printer not ready");
+    }
     return;
   }
   int h = s->handle;
@@ -109,6 +120,10 @@ void close_slot(FileSlot* s) {
   if (s->replacing) {
     PlatReplace* rep = &g_replace[s - fio_slot_table];
     s->replacing = 0;
+    if (g_failing) {  // the named file keeps what it held
+      plat_replace_abort(rep);
+      return;
+    }
     if (empty) {
       plat_replace_remove(rep);
       return;
@@ -132,6 +147,7 @@ void close_slot(FileSlot* s) {
 }  // namespace
 
 void fio_fail(const char* name, const char* operation, const char* fmt, ...) {
+  if (fio_error_hook == nullptr) g_failing = true;  // a test's hook goes on
   char msg[160];
   va_list ap;
   va_start(ap, fmt);

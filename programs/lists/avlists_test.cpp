@@ -216,6 +216,18 @@ TEST_F(AvLists, EditProgramCopiesBackOnlyASavedChange) {
   }
 }
 
+// The totals of an audiovisual list count its audio items: a list whose
+// header is right is opened and left as it is (the recount at opening
+// mends only a header that disagrees with the entries).
+TEST_F(AvLists, AudioItemsCountWhenTheTotalsAreChecked) {
+  make_lists({{"AUDIO", {avcat_testing::entry(title("Tales Told Aloud: The Clever Tailor"), 0, 2)}, {}, '4', ' ', ' '}});
+  ASSERT_EQ(text(directory()[1].dir.flag_titles, 11), "    1     2");
+  std::string before = snapshot();
+  run("QOAEDIT 4 AUTO 2 1", "{F10}{F10}");
+  EXPECT_NE(screens().find("exec C:\\QOB\\FIXED\\QOBEDIT 4 AUTO 2 1 \n"), std::string::npos) << screens();
+  EXPECT_EQ(snapshot(), before);
+}
+
 // What the edit programs refuse: a record number outside the directory
 // (0 is the master record), a list of the other edition's layout. They go
 // back to the list manager at once and change nothing.

@@ -141,7 +141,7 @@ void merge_books(const std::vector<char>& list, const std::vector<HandEntry>& ha
   if (!m->entries.empty() && m->entries[0].title_number > 0) {
     static TitleRecord title;
     int16_t tf = Open_read(cat_paths.booktitl, cat_title_reclen, &title);
-    if (Get(tf, m->entries[0].title_number) > 0) {
+    if (m->entries[0].title_number <= fio_slot(tf)->record_count && Get(tf, m->entries[0].title_number) > 0) {
       std::memcpy(m->author, title.author, 15);
       std::memcpy(m->title, title.title, 50);
     }
@@ -236,7 +236,8 @@ void collect_merge_edit(LmEdition edition, char mix, int item, int sub_item) {
   vid_close_window();
   lst_open_head_file();
   if (r != TTL_SAVED) return;
-  // Under the directory lock, on the records as they are on the disk now.
+  // Under the directory lock, so that no record another station adds or
+  // moves meanwhile is written over.
   lst_lock_directory();
   int32_t count = fio_refresh_length(lst_head_file);
   for (int32_t rec = 1; rec <= count; rec++) {

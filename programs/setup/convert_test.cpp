@@ -560,7 +560,8 @@ TEST_F(Convert, KillDuringConversionLeavesEveryListOldOrNew) {
     std::ifstream in(trace);
     std::string line;
     while (std::getline(in, line))
-      if (line.rfind("QOBCONV ", 0) == 0) ops.push_back(line);
+      // Flushes are traced but not counted by QOB_CRASH_AT.
+      if (line.rfind("QOBCONV ", 0) == 0 && line.find(" sync ") == std::string::npos) ops.push_back(line);
   }
   ASSERT_GT(ops.size(), 30u);
 

@@ -283,7 +283,8 @@ namespace {
 
 // The same upload against an existing XMODEM receiver, when one is installed.
 TEST_F(XmodemTest, ExistingReceiverGetsTheFile) {
-  if (std::system("command -v rx >/dev/null 2>&1") != 0) GTEST_SKIP() << "no rx";
+  if (std::system("command -v rx >/dev/null 2>&1 && command -v socat >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no rx or socat";
   plat_com_close(0);
   plat_com_close(PEER);
   std::string tty;
@@ -294,7 +295,10 @@ TEST_F(XmodemTest, ExistingReceiverGetsTheFile) {
     std::string data = make_file("XMIT.005", size);
     std::string out = dir + "/received.bin";
     std::remove(out.c_str());
-    const char* argv[] = {"rx", "-c", "-q", "received.bin", nullptr};
+    // rx talks to the line through socat over a pipe pair: on a tty, rx
+    // flushes the line when it exits and, on a busy machine, drops its own
+    // last acknowledgement with it.
+    const char* argv[] = {"socat", "-", "EXEC:rx -c -q received.bin", nullptr};
     int pid = plat_com_test_spawn(tty.c_str(), argv);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(std::string(com_transmit_file("XMIT.005")), "");

@@ -76,6 +76,12 @@ void open_set_index() {
   }
 }
 
+// Records first .. end - 1, cut at the end of the file; 0 when none.
+int32_t entries_between(int32_t first, int64_t end) {
+  int64_t n = std::min<int64_t>(end - first, static_cast<int64_t>(set_records) - first + 1);
+  return n < 1 ? 0 : static_cast<int32_t>(n);
+}
+
 struct SetEntry {
   int found;  // below level 0: the title record was read
   int32_t first_child;
@@ -155,7 +161,7 @@ int choose(int32_t record) {
   int32_t first = e.first_child, count = 0;
   if (get_record(record) && Getn(set_file) >= static_cast<int16_t>(sizeof set_rec) && first >= 1 &&
       first <= set_records)
-    count = std::min(set_rec.first_child - first, set_records - first + 1);
+    count = entries_between(first, set_rec.first_child);
   if (count < 1) return 0;
   tree_start_level(&walk, level + 1, first, count);
   walk.level = level + 1;
@@ -235,9 +241,10 @@ void run_series_list() {
   walk.keys = "AcoI*XCETUDHNPQ19";
   walk.draw_entry = draw_entry;
   walk.read_key = read_key;
-  int32_t top = 0;
-  if (get_record(2)) top = std::min(set_rec.first_child - 3, set_records - 1);
-  tree_start_level(&walk, 0, 2, std::max<int32_t>(top, 0));
+  int32_t count = 0;
+  // The catalogs: records 2 up to first-child(2) - 2.
+  if (get_record(2)) count = entries_between(2, static_cast<int64_t>(set_rec.first_child) - 1);
+  tree_start_level(&walk, 0, 2, count);
   for (;;) {
     if (walk.level >= kBuildLevel) {
       run_series_list();

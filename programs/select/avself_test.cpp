@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -284,6 +285,37 @@ TEST_F(AvSeries, MissingOrShortSetIndex) {
     EXPECT_NE(s.find("Opening audiovisual set index"), std::string::npos) << s;
     EXPECT_NE(s.find("File not found"), std::string::npos) << s;
     EXPECT_EQ(fs::exists(idx), size >= 0);
+  }
+}
+
+// A damaged set index whose first children lie far outside the file: the
+// levels hold only what the file holds, and nothing outside it is read.
+TEST_F(AvSeries, DamagedFirstChildrenNameNothingOutsideTheIndex) {
+  const Title& cats = title("The Secret Life of Cats");
+  const int32_t low = INT32_MIN, high = INT32_MAX;
+  struct Case {
+    const char* what;
+    std::string index;
+    const char* keys;
+    const char* shown;
+  } cases[] = {
+      {"catalogs' end far below", set_record(0, -1, 0) + set_record(4, -1, 0) + set_record(low, -1, 0) +
+                                      set_record(0, cats.offset, cats.key),
+       "{ENTER}{DUMP}{ENTER}{ESC}", "no entries under this heading"},
+      {"catalogs' end far above", set_record(0, -1, 0) + set_record(4, -1, 0) + set_record(high, -1, 0) +
+                                      set_record(5, cats.offset, cats.key),
+       "{ENTER}{DUMP}{ESC}", "Secret Life of Cats"},
+      {"no catalogs", set_record(0, -1, 0) + set_record(low, -1, 0), "{ENTER}{DUMP}{ENTER}{ESC}",
+       "no entries under this heading"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    spit_avset(c.index);
+    fs::remove(root_ / "screen.txt");
+    run("QOASELF 3 3", c.keys);
+    std::string s = screens();
+    EXPECT_NE(dumps(s).at(0).find(c.shown), std::string::npos) << s;
+    EXPECT_NE(s.find("exec C:\\QOB\\FIXED\\QOBMENU 3 3 \n"), std::string::npos) << s;
   }
 }
 

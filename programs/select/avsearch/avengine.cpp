@@ -162,6 +162,7 @@ int32_t sel_av_word_lookup(const char* key_type, const char* text, bool whole_wo
         prog_step("copying");
         Copy(word_file, scan);
         left = n;
+        prog_total(left);
       } else {
         left = sel_av_intersect(word_file, scan);
         if (left < 0) return -1;
@@ -514,6 +515,7 @@ bool sel_av_combine_step() {
   }
   prog_step("copying");
   Copy(sel_av_step_file(), run);
+  prog_total(result_count);
   running_set = true;
   return true;
 }

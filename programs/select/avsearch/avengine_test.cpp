@@ -18,6 +18,7 @@
 #include "programs/search/progress.h"
 #include "programs/select/av_testing.h"
 #include "programs/select/avsearch/avlisting.h"
+#include "programs/select/avsearch/avsearch_testing.h"
 #include "programs/select/critfile.h"
 #include "services/codetab.h"
 
@@ -32,6 +33,8 @@ namespace {
 
 using namespace ttl_testing;
 namespace av = av_testing;
+using avsearch_testing::pad15;
+using avsearch_testing::RawIndex;
 
 using Set = std::vector<ResultRecord>;
 
@@ -155,50 +158,6 @@ TEST_F(AvEngine, LargeFilesAreSortedAndMergedWhole) {
 // The reference: the raw index files and the rules
 // ---------------------------------------------------------------------------
 
-struct RawIndex {
-  struct Key {
-    std::string type, key;  // key blank-padded to 15
-    std::vector<int16_t> items;
-  };
-  std::vector<Key> keys;
-
-  void load(const Installation& inst) {
-    std::string ix = read_all(inst.host("CAT/AVIX.IDX")), ptr = read_all(inst.host("CAT/AVPTR.DAT"));
-    size_t n = ix.size() / 21;
-    for (size_t r = 0; r < n; r++) {
-      const char* rec = ix.data() + r * 21;
-      if (std::string(rec, 2) == "00") continue;
-      int32_t from, to = static_cast<int32_t>(ptr.size());
-      std::memcpy(&from, rec + 17, 4);
-      if (r + 1 < n) std::memcpy(&to, rec + 21 + 17, 4);
-      Key k{std::string(rec, 2), std::string(rec + 2, 15), {}};
-      for (int32_t p = from; p + 6 <= to; p += 6) {
-        int16_t item;
-        std::memcpy(&item, ptr.data() + p + 4, 2);
-        k.items.push_back(item);
-      }
-      keys.push_back(k);
-    }
-  }
-  // Item keys of the postings of every key of the type that match.
-  std::set<int16_t> items(const std::string& type, const std::function<bool(const std::string&)>& match) const {
-    std::set<int16_t> out;
-    for (const Key& k : keys)
-      if (k.type == type && match(k.key)) out.insert(k.items.begin(), k.items.end());
-    return out;
-  }
-  // Postings of an item among the keys of the type that match.
-  std::map<int16_t, int> counts(const std::string& type,
-                                const std::function<bool(const std::string&)>& match) const {
-    std::map<int16_t, int> out;
-    for (const Key& k : keys)
-      if (k.type == type && match(k.key))
-        for (int16_t i : k.items) out[i]++;
-    return out;
-  }
-};
-
-std::string pad15(const std::string& s) { return (s + std::string(15, ' ')).substr(0, 15); }
 std::string text_of(const char* f, size_t n) { return std::string(f, strnlen(f, n)); }
 std::set<int16_t> both(const std::set<int16_t>& a, const std::set<int16_t>& b) {
   std::set<int16_t> r;
@@ -392,7 +351,7 @@ class AvEngineOnSample : public AvEngine {
   void SetUp() override {
     AvEngine::SetUp();
     if (IsSkipped()) return;
-    ix_.load(inst_);
+    ix_.load(read_all(inst_.host("CAT/AVIX.IDX")), read_all(inst_.host("CAT/AVPTR.DAT")));
     const std::vector<av::Title>& all = av::titles(inst_);
     cat_av_annotation_open();
     for (const av::Title& t : all) {

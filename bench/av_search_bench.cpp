@@ -1,11 +1,12 @@
 // Audiovisual category search benchmark, run by hand:
-//   build/bin/av_search_bench [DIR]
+//   build/bin/av_search_bench [DIR [CASE]]
 // Builds (once) a synthetic catalog of 200,000 titles and as many
 // audiovisual titles in DIR (default /tmp/qob_av_search_bench) with
 // qob-catbuild, then times audiovisual category searches from the criteria
 // file to the result list in work file 1, with the progress screen
 // headless, and prints wall time, bytes read and read/write calls (from
-// /proc/self/io). The goal is under 0.5 s a search.
+// /proc/self/io). The goal is under 0.5 s a search. CASE runs only the
+// searches whose name contains it.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "bench/bench_catalog.h"
+#include "bench/bench_search.h"
 #include "platform/platform.h"
 #include "programs/search/progress.h"
 #include "programs/select/avsearch/avengine.h"
@@ -29,12 +31,7 @@ void marks(char* m, int n, const char* which) {
   for (const char* p = which; *p; p++) m[*p - 'a'] = '*';
 }
 
-struct Case {
-  const char* name;
-  void (*enter)(CriteriaBlock&);
-};
-
-const Case kCases[] = {
+const BenchSearchCase kCases[] = {
     {"as started (English items)", [](CriteriaBlock&) {}},
     {"full scan (interest 4-6)", [](CriteriaBlock& a) {
        marks(a.languages, 50, "abcd");
@@ -70,13 +67,9 @@ int main(int argc, char** argv) {
   plat_test_reset();
   prog_open_av(false);
 
-  for (const Case& c : kCases) {
-    CriteriaBlock a, b;
-    crit_init(&a, '4', 1996, 6, 1, 10, 0, 0);
-    c.enter(a);
-    crit_normalize(a, '4', crit_table_counts(tables, '4'),
-                   [](char* k, const char* s, bool d) { cat_normalize_keys(k, s, d ? 1 : 0); }, &b);
-    crit_write_file(cat_paths.work[5], a, b);
+  for (const BenchSearchCase& c : kCases) {
+    if (argc > 2 && !std::strstr(c.name, argv[2])) continue;
+    bench_write_criteria(c, tables, '4');
     BenchIo before = bench_io_now();
     auto t0 = std::chrono::steady_clock::now();
     CriteriaBlock ra, rb;

@@ -69,12 +69,22 @@ int32_t postings_into(const char* name, const char* key_type, const char* from, 
   prog_key(range_label(from, thru));
   int16_t f = create_set(name);
   int32_t n = 0;
+  // A key's postings usually come in item-key order already: then the
+  // sort (and, with no key twice, the merge) would change nothing.
+  bool ordered = true, once = true;
   {
     WorkWriter<ResultRecord> w(f, 0);
+    int16_t last = 0;
     if (cat_av_index_find(key_type, from, thru, compare_length)) {
       do {
         if (esc()) break;
-        w.put({cat_av_posting.title_offset, cat_av_posting.item_key, 1});
+        const int16_t key = cat_av_posting.item_key;
+        if (w.count() > 0) {
+          ordered = ordered && key >= last;
+          once = once && key > last;
+        }
+        last = key;
+        w.put({cat_av_posting.title_offset, key, 1});
         prog_examined(1);
         prog_count(w.count());
       } while (cat_av_index_next());
@@ -85,11 +95,43 @@ int32_t postings_into(const char* name, const char* key_type, const char* from, 
   prog_flush();
   if (cancelled) return cancel_with(f);
   Close(f);
-  if (n > 1) {
-    sel_av_sort(name);
+  if (n > 1 && !once) {
+    if (!ordered) sel_av_sort(name);
     n = sel_av_merge_duplicates(name);
   }
   return n;
+}
+
+// The step set and a scan, both sorted, merged into the step set as a
+// stable sort of the one behind the other would order them (a step
+// record before a scan record of the same key). Merged from the ends, in
+// place. Returns false when cancelled.
+bool merge_sorted_into(const char* step, int32_t nt, const char* scan, int32_t ns) {
+  int16_t ft = open_set(step);
+  int16_t fs = open_set(scan);
+  WorkBackReader<ResultRecord> a(ft, nt);
+  WorkBackReader<ResultRecord> b(fs, ns);
+  WorkBackWriter<ResultRecord> w(ft, nt + ns);
+  ResultRecord x, y;
+  bool hx = a.next(&x), hy = b.next(&y);
+  while (hx || hy) {
+    if (esc()) {
+      cancel_with(ft, fs);
+      return false;
+    }
+    prog_examined(1);
+    if (hy && (!hx || y.item_key >= x.item_key)) {
+      w.put(y);
+      hy = b.next(&y);
+    } else {
+      w.put(x);
+      hx = a.next(&x);
+    }
+  }
+  w.flush();
+  Close(ft);
+  Close(fs);
+  return true;
 }
 
 }  // namespace
@@ -188,15 +230,11 @@ int32_t sel_av_add_scan_to_step(const char* scan, const char* step) {
     result_count = ns;
   } else {
     prog_step("combining");
-    constexpr int32_t R = sizeof(ResultRecord);
-    Copypart(scan, step, 0, nt * R, ns * R);
+    if (!merge_sorted_into(step, nt, scan, ns)) return -1;
     result_count = ns + nt;
-    if (result_count >= 2) {
-      sel_av_sort(step);
-      int32_t n = sel_av_merge_duplicates(step);
-      if (n < 0) return -1;
-      result_count = n;
-    }
+    int32_t n = sel_av_merge_duplicates(step);
+    if (n < 0) return -1;
+    result_count = n;
   }
   prog_total(result_count);
   return result_count;

@@ -125,9 +125,10 @@ TEST_F(AvEngine, AScanIsCopiedIntoAnEmptyStepAndMergedIntoAFullOne) {
   put(scan, keys({-2, 5}));
   EXPECT_EQ(sel_av_add_scan_to_step(scan, step), 2);
   EXPECT_EQ(get(step), keys({-2, 5}));
-  put(scan, keys({-9, 5, 6}));
+  put(scan, {{-901, -9, 1}, {501, 5, 1}, {601, 6, 1}});
   EXPECT_EQ(sel_av_add_scan_to_step(scan, step), 4);
-  EXPECT_EQ(get(step), (Set{{-900, -9, 1}, {-200, -2, 1}, {500, 5, 2}, {600, 6, 1}}));
+  // A key in both: the step set's record, the hits of both.
+  EXPECT_EQ(get(step), (Set{{-901, -9, 1}, {-200, -2, 1}, {500, 5, 2}, {601, 6, 1}}));
   EXPECT_EQ(sel_av_result_count(), 4);
   put(scan, {});
   EXPECT_EQ(sel_av_add_scan_to_step(scan, step), 4);  // an empty scan adds nothing
@@ -152,6 +153,24 @@ TEST_F(AvEngine, LargeFilesAreSortedAndMergedWhole) {
     hits += m[i].hits;
   }
   EXPECT_EQ(hits, 30000);
+
+  // Two sets of many buffers ORed: every key of either, once.
+  const char* scan = cat_paths.work[3];
+  Set a, b;
+  for (int k = -30000; k <= 30000; k += 3) a.push_back({k, static_cast<int16_t>(k), 1});
+  for (int k = -30000; k <= 30000; k += 2) b.push_back({k, static_cast<int16_t>(k), 1});
+  put(f, a);
+  put(scan, b);
+  int32_t n = sel_av_add_scan_to_step(scan, f);
+  Set u = get(f);
+  ASSERT_EQ(n, static_cast<int32_t>(u.size()));
+  EXPECT_EQ(u.size(), a.size() + b.size() - 10001);  // multiples of 6 are in both
+  for (size_t i = 0; i < u.size(); i++) {
+    if (i > 0) {
+      EXPECT_LT(u[i - 1].item_key, u[i].item_key);
+    }
+    EXPECT_EQ(u[i].hits, u[i].item_key % 6 == 0 ? 2 : 1);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -131,7 +131,8 @@ int32_t sel_av_list_results(int interest_filter) {
     if (sel_av_poll_esc()) break;
     prog_examined(1);
     // A title that cannot be read is left out; no other title stands in.
-    if (cat_av_annotation_read(rec.title_offset) <= 0) continue;
+    // (The items of one title follow each other: it is read once.)
+    if (cat_av_title.offset != rec.title_offset && cat_av_annotation_read(rec.title_offset) <= 0) continue;
     if (interest_filter && !sel_av_interest_match()) continue;
     AvListEntry e;
     ttl_av_make_entry(&e, rec.item_key & 3);

@@ -75,3 +75,61 @@ class WorkWriter {
   int32_t written_ = 0, pending_ = 0;
   std::vector<T> buf_ = std::vector<T>(static_cast<size_t>(kChunk));
 };
+
+// Reads records [0, count) from the last to the first.
+template <class T>
+class WorkBackReader {
+ public:
+  WorkBackReader(int16_t file, int32_t count) : file_(file), low_(count) {}
+  bool next(T* r) {
+    if (at_ == 0) {
+      if (low_ == 0) return false;
+      int32_t want = low_ < kChunk ? low_ : kChunk;
+      low_ -= want;
+      int16_t got = Read(file_, low_ * static_cast<int32_t>(sizeof(T)),
+                         static_cast<uint16_t>(want * static_cast<int32_t>(sizeof(T))), buf_.data());
+      if (got < want * static_cast<int32_t>(sizeof(T))) {
+        low_ = 0;  // a short file: what is left is not there
+        return false;
+      }
+      at_ = want;
+    }
+    std::memcpy(r, &buf_[static_cast<size_t>(--at_)], sizeof(T));
+    return true;
+  }
+
+ private:
+  static constexpr int32_t kChunk = 32760 / static_cast<int32_t>(sizeof(T));
+  int16_t file_;
+  int32_t low_;
+  int32_t at_ = 0;
+  std::vector<T> buf_ = std::vector<T>(static_cast<size_t>(kChunk));
+};
+
+// Writes records at positions end-1, end-2, ... down to 0. Merging two
+// sorted runs from their ends into one file that holds the first run is
+// safe: a record is written at a position no lower than the count of the
+// records not yet taken, so it never lands on one still to be read.
+template <class T>
+class WorkBackWriter {
+ public:
+  WorkBackWriter(int16_t file, int32_t end) : file_(file), end_(end) {}
+  void put(const T& r) {
+    if (pending_ == kChunk) flush();
+    buf_[static_cast<size_t>(kChunk - ++pending_)] = r;
+  }
+  void flush() {
+    if (pending_ == 0) return;
+    end_ -= pending_;
+    Write(file_, end_ * static_cast<int32_t>(sizeof(T)),
+          static_cast<uint16_t>(pending_ * static_cast<int32_t>(sizeof(T))), &buf_[static_cast<size_t>(kChunk - pending_)]);
+    pending_ = 0;
+  }
+
+ private:
+  static constexpr int32_t kChunk = 32760 / static_cast<int32_t>(sizeof(T));
+  int16_t file_;
+  int32_t end_;
+  int32_t pending_ = 0;
+  std::vector<T> buf_ = std::vector<T>(static_cast<size_t>(kChunk));
+};

@@ -123,7 +123,7 @@ TEST_F(Qoaselc2, TheLogNamesEveryStepWithItsCounts) {
   ASSERT_NE(dump, std::string::npos) << s;
   std::string log = s.substr(dump, s.find("===", dump + 3) - dump);
   size_t at = 0;
-  for (const char* line : {"10:00:00  key:  DELGADO", "searching     26 of 26", "merging             26",
+  for (const char* line : {"10:00:00  key:  DELGADO", "searching     26 of 26",
                            "copying             26", "key:", "searching    212 of 212", "intersecting        20",
                            "listing       20 of 20", "10:00:00  20 matches.", "10:00:00  ENTER:"}) {
     size_t found = log.find(line, at);

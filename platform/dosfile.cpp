@@ -18,7 +18,8 @@
 
 namespace {
 std::vector<pdos::HandleInfo> g_handles;
-std::string g_scratch;  // absolute host path of the scratch directory
+std::string g_scratch;        // absolute host path of the scratch directory
+std::string g_scratch_real;   // the same with links resolved
 
 std::string absolute(const std::string& host) {
   return !host.empty() && host[0] == '/' ? host : pdos::cwd_host() + "/" + host;
@@ -40,7 +41,9 @@ HandleInfo* info_of(int h) {
 }
 
 bool in_scratch_dir(const std::string& host_path) {
-  return !g_scratch.empty() && parent_of(absolute(host_path)) == g_scratch;
+  if (g_scratch.empty()) return false;
+  std::string dir = parent_of(absolute(host_path));
+  return dir == g_scratch || dir == g_scratch_real;
 }
 
 unsigned new_file_mode() {
@@ -188,11 +191,15 @@ int plat_close(int h) {
 
 void plat_set_scratch_dir(const char* dos_dir) {
   g_scratch.clear();
+  g_scratch_real.clear();
   if (dos_dir == nullptr || *dos_dir == 0) return;
+  g_scratch_real = plat_host_dir(dos_dir);
+  if (g_scratch_real.empty()) return;
   std::string dir(dos_dir);
   if (dir.size() > 3 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-  std::string host;
-  if (pdos::resolve_dir(dir, &host) < 0) return;
+  PlatDosName n;
+  std::string host = g_scratch_real;
+  if (dir.size() > 3 && plat_dos_name(dir.c_str(), &n) == PLAT_NAME_OK) host = n.host;
   while (host.size() > 1 && host.back() == '/') host.pop_back();
   g_scratch = absolute(host);
 }
@@ -244,10 +251,12 @@ long plat_write(int h, const void* buf, size_t n) {
     if (pos >= 0 && region_locked(h, F_WRLCK, pos, static_cast<int64_t>(n))) return -EAGAIN;
   }
   if (hi->regular) pdos::fault_point("write", hi->host);
+  size_t room = hi->regular ? pdos::disk_room(h, n) : n;
   size_t done = 0;
   const char* p = static_cast<const char*>(buf);
   while (done < n) {
-    ssize_t r = write(h, p + done, n - done);
+    if (done >= room) return -ENOSPC;
+    ssize_t r = write(h, p + done, room - done);
     if (r > 0) {
       done += static_cast<size_t>(r);
       continue;
@@ -308,6 +317,7 @@ int plat_fsync(int h) {
   HandleInfo* hi = info_of(h);
   if (hi == nullptr) return -EBADF;
   if (hi->scratch) return 0;
+  pdos::fault_point("sync", hi->host, false);
   for (;;) {
     if (fsync(h) == 0) return 0;
     int e = errno;

@@ -152,6 +152,10 @@ int plat_rename(const char* dos_from, const char* dos_to);
 
 // The host path of a DOS name (empty for a device or an invalid name).
 std::string plat_host_path(const char* dos_name);
+// The host directory a DOS directory name ("C:\QOB\TEMP\", "TEMP\",
+// "" for the current one) stands for, with links resolved, so that two
+// names of one directory compare equal; empty when it does not exist.
+std::string plat_host_dir(const char* dos_dir);
 
 // ---------------------------------------------------------------------------
 // File date and time
@@ -291,4 +295,7 @@ void plat_test_release_lock();
 // each operation leaves the rest in the variable that the next program
 // inherits. QOB_CRASH_TRACE=file appends one line per such operation
 // ("PROGRAM OPERATION PATH"), so a test can count them and see where
-// each falls.
+// each falls; flushes to the medium are traced as "sync" without counting.
+// QOB_DISK_FREE=bytes makes the disk full once the files written have
+// grown by that many bytes (a write then stops short with "disk full");
+// the rest goes on across Chain too.

@@ -66,8 +66,13 @@ bool region_locked(int fd, int type, int64_t start, int64_t length);
 namespace pdos {
 
 // --- crash injection (dosfault.cpp) -----------------------------------------
-// Called just before each file operation that may change a file.
-void fault_point(const char* op, const std::string& path);
+// Called just before each file operation that may change a file; one that
+// is not counted (a flush) only goes into the trace.
+void fault_point(const char* op, const std::string& path, bool counted = true);
+
+// How many of n bytes about to be written at the handle's position fit on
+// the disk (all of them unless QOB_DISK_FREE is set).
+size_t disk_room(int fd, size_t n);
 
 // --- scratch directory (dosfile.cpp) ----------------------------------------
 // True when a host file path lies directly in the scratch directory.

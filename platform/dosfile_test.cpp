@@ -380,4 +380,65 @@ TEST_F(DosFile, NamesDirectoriesAndTimes) {
   plat_close(h);
 }
 
+// New files honour the umask (an installation is shared by several staff
+// accounts): plain opens, replacements of a new name and printer files.
+TEST_F(DosFile, NewFilesHonourTheUmask) {
+  mode_t old = umask(022);
+  int h = plat_open("NEW.DAT", PLAT_O_WRITE | PLAT_O_CREATE);
+  ASSERT_GE(h, 0);
+  plat_close(h);
+  PlatReplace r;
+  h = plat_replace_begin("FRESH.LST", &r);
+  ASSERT_GE(h, 0);
+  plat_write(h, "x", 1);
+  ASSERT_EQ(plat_replace_commit(&r), 0);
+  setenv("QOB_LPT3", (dir + "/PRINTED.PRN").c_str(), 1);
+  EXPECT_EQ(plat_lpt_putc(3, 'A'), PLAT_LPT_READY);
+  umask(old);
+  for (const char* f : {"NEW.DAT", "FRESH.LST", "PRINTED.PRN"}) {
+    struct stat st;
+    ASSERT_EQ(stat(f, &st), 0) << f;
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << f;
+  }
+}
+
+// Temporary files of replacements: those a crash left go, one that another
+// program is writing stays; those of this program that were never
+// committed go at its end; a rename over an existing file replaces it.
+TEST_F(DosFile, TemporaryFilesOfReplacementsAreSwept) {
+  spit(".qobtmp-crash1", "left by a crash");
+  PlatReplace busy;
+  int h = plat_replace_begin("C:\\BUSY.LST", &busy);
+  ASSERT_GE(h, 0);
+  plat_write(h, "being written", 13);
+  EXPECT_EQ(plat_replace_sweep("C:\\"), 1);  // the one being written is locked
+  EXPECT_FALSE(fs::exists(".qobtmp-crash1"));
+  EXPECT_TRUE(fs::exists(busy.temp_host));
+  ASSERT_EQ(plat_replace_commit(&busy), 0);
+  EXPECT_EQ(slurp("BUSY.LST"), "being written");
+
+  // Locked by a second process: not taken for a crash's leftover.
+  spit(".qobtmp-other1", "another station's");
+  ASSERT_EQ(plat_test_hold_lock(".qobtmp-other1", 0, 1), 0);
+  EXPECT_EQ(plat_replace_sweep(""), 0);
+  plat_test_release_lock();
+  EXPECT_EQ(plat_replace_sweep(""), 1);
+
+  PlatReplace a, b;
+  ASSERT_GE(plat_replace_begin("A.LST", &a), 0);
+  ASSERT_GE(plat_replace_begin("B.LST", &b), 0);
+  std::string ta = a.temp_host, tb = b.temp_host;
+  plat_replace_abort_all();
+  EXPECT_FALSE(fs::exists(ta));
+  EXPECT_FALSE(fs::exists(tb));
+  EXPECT_FALSE(fs::exists("A.LST"));
+
+  spit("1001.LS$", "new list");
+  spit("1001.LST", "old list");
+  EXPECT_EQ(plat_rename_over("1001.LS$", "1001.LST"), 0);
+  EXPECT_EQ(slurp("1001.LST"), "new list");
+  EXPECT_FALSE(fs::exists("1001.LS$"));
+  EXPECT_EQ(plat_file_class(plat_rename_over("1001.LS$", "1001.LST")), PLAT_ERR_NOT_FOUND);
+}
+
 }  // namespace

@@ -28,7 +28,7 @@ LptPort* lpt_ready(int unit) {
   }
   if (p->fd < 0) {
     p->fd = open(t.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                 0600);
+                 0666);
     if (p->fd < 0) return nullptr;
     int fl = fcntl(p->fd, F_GETFL);
     if (fl >= 0) fcntl(p->fd, F_SETFL, fl & ~O_NONBLOCK);

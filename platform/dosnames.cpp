@@ -117,9 +117,7 @@ int resolve(const char* dos_name, PlatDosName* n) {
 
 int resolve_dir(const std::string& dos_dir, std::string* host) {
   if (dos_dir.empty()) {
-    // assign(count, char): GCC 12 warns falsely (-Wrestrict) about the
-    // inlined copy of operator=(const char*) here.
-    host->assign(1, '.');
+    *host = ".";
     return 0;
   }
   if (dos_dir.size() <= 3 && dos_dir.size() >= 2 && dos_dir[1] == ':' &&
@@ -148,6 +146,22 @@ std::string plat_host_path(const char* dos_name) {
   PlatDosName n;
   if (dos_name == nullptr || plat_dos_name(dos_name, &n) != PLAT_NAME_OK) return std::string();
   return n.device == PLAT_DEV_NONE ? n.host : std::string();
+}
+
+std::string plat_host_dir(const char* dos_dir) {
+  std::string dir(dos_dir != nullptr ? dos_dir : "");
+  if (!dir.empty() && dir[0] == '*') dir.erase(0, 1);
+  if (dir.size() > 3 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  // Never asks about a drive that is not there: the answer is just empty.
+  std::string host = ".";
+  if (dir.size() >= 2 && dir.size() <= 3 && dir[1] == ':') {
+    host = plat_drive_root(dir[0]);
+  } else if (!dir.empty()) {
+    PlatDosName n;
+    if (plat_dos_name(dir.c_str(), &n) != PLAT_NAME_OK || n.device != PLAT_DEV_NONE) return std::string();
+    host = n.host;
+  }
+  return host.empty() ? host : pdos::canonical(host);
 }
 
 int plat_find_first(const char* pattern, int attrib, PlatFind* f) {

@@ -52,6 +52,7 @@ void sync_dir_of(const std::string& path) {
   if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
+    pdos::fault_point("sync", dir, false);
     fsync(dfd);
     close(dfd);
   }
@@ -91,7 +92,7 @@ int plat_replace_begin(const char* dos_target, PlatReplace* r) {
   }
   if (n.host.empty() || n.host[0] != '/') n.host = pdos::cwd_host() + "/" + n.host;
   std::string dir = n.host.substr(0, n.host.find_last_of('/'));
-  if (dir.empty()) dir.assign(1, '/');  // not = "/": a false -Wrestrict of GCC 12
+  if (dir.empty()) dir = "/";
   int drive = pdos::drive_number(dos_target);
   pdos::fault_point("temp", n.host);
   for (;;) {

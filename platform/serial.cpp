@@ -251,8 +251,11 @@ int plat_com_test_spawn(const char* device, const char* const argv[]) {
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
+    // A new session without a controlling terminal: were the peer to take the
+    // pty as its terminal, its exit would hang the line up and drop the last
+    // bytes it wrote.
     setsid();
-    int fd = open(device, O_RDWR);
+    int fd = open(device, O_RDWR | O_NOCTTY);
     int null = open("/dev/null", O_WRONLY);
     if (fd < 0 || null < 0) _exit(127);
     dup2(fd, 0);

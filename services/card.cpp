@@ -293,9 +293,11 @@ int role(int r) { return vid_role[r]; }
 void card_load(int32_t title_number, TitleRecord* t) {
   std::memset(t, ' ', sizeof *t);
   t->kit_offset = -1;
-  if (title_number >= 1) {
+  // A number beyond the catalog (a damaged list) shows an empty card.
+  int64_t at = (static_cast<int64_t>(title_number) - 1) * cat_title_reclen;
+  if (title_number >= 1 && at <= 0x7FFFFFFF - cat_title_reclen) {
     int16_t f = Open(cat_paths.booktitl, FIO_BINARY);
-    int16_t got = Read(f, (title_number - 1) * cat_title_reclen, static_cast<uint16_t>(cat_title_reclen), t);
+    int16_t got = Read(f, static_cast<int32_t>(at), static_cast<uint16_t>(cat_title_reclen), t);
     Close(f);
     if (got < CAT_MISC_LEN + 4) t->kit_offset = -1;
   }

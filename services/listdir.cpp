@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <vector>
 
 #include "lib/files/files.h"
@@ -315,6 +316,39 @@ namespace {
 // gone (a reserved field; the record never outlives the delete).
 constexpr int PENDING_NUMBER_AT = 505;
 
+// What a save has made so far, taken back when the program ends before the
+// save is complete (a full disk ends it through the file-error dialog): the
+// files written and the directory's length before the new record.
+struct Undo {
+  std::vector<std::string> files;
+  int64_t directory_length = -1;
+  bool registered = false;
+};
+Undo g_undo;
+
+void undo_at_exit() {
+  for (const std::string& f : g_undo.files) plat_delete(f.c_str());
+  g_undo.files.clear();
+  if (g_undo.directory_length >= 0 && lst_head_file > 0) {
+    FileSlot* s = fio_slot(lst_head_file);
+    if (s != nullptr && s->mode > 0) plat_set_size(s->handle, g_undo.directory_length);
+  }
+  g_undo.directory_length = -1;
+}
+
+void undo_file(const char* name) {
+  if (!g_undo.registered) {
+    plat_atexit(undo_at_exit);
+    g_undo.registered = true;
+  }
+  g_undo.files.push_back(plain(name));
+}
+
+void undo_done() {
+  g_undo.files.clear();
+  g_undo.directory_length = -1;
+}
+
 void list_file_name(char* out, size_t size, int32_t n, const char* ext) {
   int len = std::snprintf(out, size, "%s%4.4li.%s", cfg_device.lists_dir, static_cast<long>(n), ext);
   if (len < 0 || static_cast<size_t>(len) >= size) out[0] = 0;  // never a cut name
@@ -379,6 +413,7 @@ int32_t append_record(const ListHeader* header, int32_t wrapped_from) {
   int32_t number = lst_number_of(&put);
   lst_lock_directory();
   int32_t rec = fio_refresh_length(lst_head_file) + 1;
+  if (!g_undo.files.empty()) g_undo.directory_length = static_cast<int64_t>(rec) * LST_HEADER_SIZE;
   lst_header = put;
   Put(lst_head_file, rec);
   lst_flush(lst_head_file);
@@ -527,12 +562,17 @@ int32_t lst_enter_list(const char* list_file, const char* hand_file, int options
   // Hand entries before the list file: a crash between the two leaves a
   // hand-entry file alone, which the repair deletes, never a list without
   // its hand entries.
+  undo_file(odo_name);
+  undo_file(lst_name);
   if (hand_file != nullptr && lst_file_size(plain(hand_file)) >= LST_HAND_SIZE)
-    Copy(hand_file, odo_name);
+    Copy(hand_file, plain(odo_name));
   else
     Kill(plain(odo_name));
-  Copy(list_file, lst_name);
+  // Plain names even in a shared lists directory: a new file strands no
+  // other station's handle, and written aside it appears whole or not at all.
+  Copy(list_file, plain(lst_name));
   int32_t rec = append_record(&list_buf, last);
+  undo_done();
   lst_unlock_directory();
   lst_close_head_file();
   if ((options & LST_ENTER_KEEP_SOURCES) == 0) {
@@ -619,9 +659,11 @@ int32_t lst_replace_list(int32_t list_number, const char* list_file, const char*
       od_stage[CAT_PATH + 16], mark[CAT_PATH + 16];
   stage_names(list_number, lst, odo, ls_stage, od_stage, mark, sizeof lst);
   int with_hands = hand_file != nullptr && lst_file_size(plain(hand_file)) >= LST_HAND_SIZE;
-  Copy(list_file, ls_stage);
+  undo_file(ls_stage);
+  undo_file(od_stage);
+  Copy(list_file, plain(ls_stage));
   if (with_hands)
-    Copy(hand_file, od_stage);
+    Copy(hand_file, plain(od_stage));
   else
     Kill(plain(od_stage));
   // The commit mark: from here on the new list is the list.
@@ -634,9 +676,8 @@ int32_t lst_replace_list(int32_t list_number, const char* list_file, const char*
   } else {
     plat_replace_abort(&r);
   }
+  if (err >= 0) undo_done();  // committed: the repair completes it
   if (err < 0) {
-    Kill(plain(ls_stage));
-    Kill(plain(od_stage));
     if (plat_file_class(err) == PLAT_ERR_DISK_FULL) fio_fail(plain(mark), "Copy", "Insufficient disk space");
     fio_fail(plain(mark), "Copy", "Cannot create");
   }
@@ -646,9 +687,15 @@ int32_t lst_replace_list(int32_t list_number, const char* list_file, const char*
   return rec;
 }
 
-int lst_remove_record(int32_t list_number, int32_t hint) {
+int32_t lst_remove_record(int32_t list_number, int32_t hint) {
   lst_lock_directory();
-  int32_t rec = lst_find_record(list_number, hint);
+  int32_t rec = 0;
+  if (list_number != 0) {
+    rec = lst_find_record(list_number, hint);
+  } else if (hint >= 1 && hint <= fio_refresh_length(lst_head_file)) {
+    Get(lst_head_file, hint);
+    if (lst_number_of(&lst_header) == 0) rec = hint;
+  }
   if (rec == 0) {
     lst_unlock_directory();
     return 0;
@@ -658,16 +705,19 @@ int lst_remove_record(int32_t list_number, int32_t hint) {
   char* b = bytes(&lst_header);
   std::memcpy(b + PENDING_NUMBER_AT, b + LH_LIST_NUMBER, 4);
   std::memset(b + LH_LIST_NUMBER, '~', 4);
+  if (list_number == 0) std::memset(b + PENDING_NUMBER_AT, ' ', 4);
   Put(lst_head_file, rec);
   lst_flush(lst_head_file);
-  char name[CAT_PATH + 16];
-  list_file_name(name, sizeof name, list_number, "LST");
-  Kill(plain(name));
-  list_file_name(name, sizeof name, list_number, "ODO");
-  Kill(plain(name));
+  if (list_number != 0) {
+    char name[CAT_PATH + 16];
+    list_file_name(name, sizeof name, list_number, "LST");
+    Kill(plain(name));
+    list_file_name(name, sizeof name, list_number, "ODO");
+    Kill(plain(name));
+  }
   compact_directory(keep_live, nullptr);
   lst_unlock_directory();
-  return 1;
+  return rec;
 }
 
 // ---------------------------------------------------------------------------
@@ -723,6 +773,17 @@ int lst_repair_directory() {
   for (const char* d : dirs) repairs += plat_replace_sweep(d);
 
   lst_lock_directory();
+  // A record cut short at the end (a kill while it was appended) is dropped.
+  {
+    FileSlot* s = fio_slot(lst_head_file);
+    int64_t size = plat_size(s->handle);
+    if (size > LST_HEADER_SIZE && size % LST_HEADER_SIZE != 0) {
+      int rc = plat_set_size(s->handle, size - size % LST_HEADER_SIZE);
+      if (rc < 0) fio_fail(s->name.c_str(), "Put", "Truncation error %i", plat_file_errno(rc));
+      fio_refresh_length(lst_head_file);
+      repairs++;
+    }
+  }
   // Edit saves: a commit mark means the new list is complete beside the old.
   std::vector<int32_t> marks = numbers_in_lists_dir("CM$");
   for (int32_t n : marks) {
@@ -758,8 +819,9 @@ int lst_repair_directory() {
   }
 
   // List files without a record: the list is entered again when its header
-  // is whole.
+  // is whole; the others are reported once the lock is released.
   static ListHeader buf;
+  std::vector<std::string> damaged;
   for (int32_t n : numbers_in_lists_dir("LST")) {
     if (scan.live[n - LST_FIRST_NUMBER]) continue;
     list_file_name(name, sizeof name, n, "LST");
@@ -778,7 +840,7 @@ int lst_repair_directory() {
       Close(lf);
     }
     if (!whole) {
-      err_notice("list file %s is damaged -- not in the list directory", plain(name));
+      damaged.push_back(plain(name));
       continue;
     }
     append_record(&buf, 0);
@@ -821,5 +883,7 @@ int lst_repair_directory() {
     repairs++;
   }
   lst_unlock_directory();
+  for (const std::string& file : damaged)
+    err_notice("list file %s is damaged -- not in the list directory", file.c_str());
   return repairs;
 }

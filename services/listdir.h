@@ -265,8 +265,10 @@ int32_t lst_replace_list(int32_t list_number, const char* list_file, const char*
 // record is marked deleted ("~~~~", its number kept at byte 505 until the
 // record is gone), NNNN.LST and NNNN.ODO are deleted, and the directory is
 // compacted in place (records whose list number begins with '~' or a later
-// character go). Returns 1, or 0 when no record holds that list.
-int lst_remove_record(int32_t list_number, int32_t hint);
+// character go). list_number 0 removes record `hint` itself (a record
+// whose list number is damaged names no files). Returns the record number
+// the list had, or 0 when no record holds that list.
+int32_t lst_remove_record(int32_t list_number, int32_t hint);
 
 // Finishes at start-up what a crash or a kill interrupted, so that the
 // directory and the list files agree (the list manager calls it after
@@ -275,8 +277,9 @@ int lst_remove_record(int32_t list_number, int32_t hint);
 //   deleted (current, files, lists and work directories);
 // - an edit save that passed its commit mark is completed, staged files of
 //   one that did not are deleted;
-// - a delete is finished (its files deleted, its record dropped), and a
-//   record left twice by an interrupted compaction is dropped once;
+// - a delete is finished (its files deleted, its record dropped), a
+//   record left twice by an interrupted compaction is dropped once, and a
+//   record cut short at the end of the file is dropped;
 // - a list file that no record names is entered when its header is whole
 //   (under the number of its name); one whose header is not whole is
 //   reported with a notice and left alone; a hand-entry file without list

@@ -300,7 +300,7 @@ TEST_F(ListDirTest, WritersFindTheirListAfterAnotherStationCompacted) {
   EXPECT_EQ(lst_find_record(1003, 1), 3);
   EXPECT_EQ(lst_find_record(1003, 3), 3);
   EXPECT_EQ(lst_find_record(1999, 2), 0);
-  EXPECT_EQ(lst_remove_record(1002, 2), 1);
+  EXPECT_EQ(lst_remove_record(1002, 1), 2);
   EXPECT_EQ(lst_remove_record(1002, 2), 0);
   EXPECT_FALSE(fs::exists(host("LISTS/1002.LST")));
   EXPECT_FALSE(fs::exists(host("LISTS/1002.ODO")));

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "lib/files/files.h"
@@ -33,6 +34,26 @@ long find_size(const char* name) {
   return static_cast<long>(f.size);
 }
 
+// The directory of the configuration's line n (3..8).
+const char* cfg_directory(const DeviceConfig* cfg, int n) {
+  const char* const dirs[] = {cfg->cdrom_dir, cfg->fixed_dir, cfg->files_dir,
+                              cfg->lists_dir, cfg->temp_dir,  cfg->diskette};
+  return dirs[n - 3];
+}
+
+// Work files are never flushed to the disk: they are deleted when read.
+// Only when the work directory is not also where lists, the directory or
+// the configuration live.
+void set_scratch_dir() {
+  std::string temp = plat_host_dir(cfg_device.temp_dir);
+  if (temp.empty() || temp == plat_host_dir(cfg_device.lists_dir) ||
+      temp == plat_host_dir(cfg_device.files_dir) || temp == plat_host_dir("")) {
+    plat_set_scratch_dir(nullptr);
+    return;
+  }
+  plat_set_scratch_dir(cfg_device.temp_dir[0] == '*' ? cfg_device.temp_dir + 1 : cfg_device.temp_dir);
+}
+
 // A program started outside an installation: the device file it looked
 // for, by its full name, and nothing written there (not even the palette
 // file). Ends the program with exit code 3.
@@ -60,11 +81,25 @@ void cfg_read_device_file() {
   cfg_device_defaults(&cfg_device);
   int16_t fn = Open(CFG_DEVICE_FILE, FIO_INPUT);
   char line[520];
-  int logical = 0;
-  while (logical < 21 && Lineinput(fn, line) > 0) cfg_take_device_line(&cfg_device, &logical, line);
+  int logical = 0, physical = 0, bad_line = 0;
+  while (logical < 21 && Lineinput(fn, line) > 0) {
+    int n = logical;
+    physical++;
+    cfg_take_device_line(&cfg_device, &logical, line);
+    // A blank or tab in a directory would split the command line of every
+    // Chain built on it into extra words.
+    if (n >= 3 && n <= 8 && bad_line == 0 && strpbrk(cfg_directory(&cfg_device, n), " \t") != nullptr)
+      bad_line = physical;
+  }
   Close(fn);
 
   char text[256];
+  if (bad_line != 0) {
+    snprintf(text, sizeof text,
+             "Device file %s, line %i:\n     a drive/subdirectory may not contain blanks or tabs.\n\n",
+             CFG_DEVICE_FILE, bad_line);
+    return_to_system(19, text);
+  }
   if (logical < 19) {
     snprintf(text, sizeof text, "Device file %s too short.\n\n", CFG_DEVICE_FILE);
     return_to_system(20, text);
@@ -127,6 +162,7 @@ void cfg_stamp_version() {
 void cat_init_paths() {
   cfg_read_device_file();
   cat_build_paths(&cfg_device, &cat_paths);
+  set_scratch_dir();
   cat_set_currency(cfg_device.currency_name, cfg_device.currency_rate);
   pu_set_currency(cat_local_currency(), cat_currency_rate, cat_price_unit);
 }

@@ -147,7 +147,11 @@ void ttl_year_text(int8_t y, char out[3]) {
 
 namespace {
 
-int book_in_catalog(const ListEntry* e) { return e->title_number >= 1; }
+// A number beyond the catalog (a damaged list) is not in it either.
+int book_in_catalog(const ListEntry* e) {
+  if (e->title_number < 1) return 0;
+  return ttl.title_file <= 0 || e->title_number <= fio_slot(ttl.title_file)->record_count;
+}
 int book_flagged(const ListEntry* e) { return (e->flags & ENTRY_PAPERBACK) != 0; }
 
 int book_first_names(const ListEntry* e, char author[15], char title[50]) {

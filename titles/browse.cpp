@@ -96,6 +96,8 @@ void ttl_read_entry(int32_t k, ListEntry* copy, int* is_hand) {
 
 int ttl_read_title(int32_t title_number) {
   if (title_number < 1 || ttl.title_file <= 0) return 0;
+  // A number beyond the catalog (a damaged list) is a title not in it.
+  if (title_number > fio_slot(ttl.title_file)->record_count) return 0;
   return Get(ttl.title_file, title_number) > 0;
 }
 

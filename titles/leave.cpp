@@ -89,6 +89,42 @@ int ttl_empty_list_menu(const char* keys) {
   }
 }
 
+int ttl_recount_totals(const char* list_file, const char* hand_file) {
+  static ListHeader list_buf;  // the header, then each entry in its first bytes
+  static HandEntry hand_buf;
+  int16_t lf = Open(list_file, LST_ENTRY_SIZE, &list_buf);
+  int32_t n = Fheader(lf, LST_HEADER_SIZE);
+  ListTotals t{};
+  t.titles = n;
+  for (int32_t r = 1; r <= n; r++) {
+    Get(lf, r);
+    ListEntry e;
+    std::memcpy(&e, &list_buf, sizeof e);
+    ttl_totals_add(&t, ttl_entry_share(e.quantity, e.price, (e.flags & ENTRY_PAPERBACK) != 0), 1);
+  }
+  if (hand_file != nullptr && lst_file_size(hand_file[0] == '*' ? hand_file + 1 : hand_file) >= LST_HAND_SIZE) {
+    int16_t hf = Open(hand_file, LST_HAND_SIZE, &hand_buf);
+    int32_t m = Fheader(hf, 0);
+    t.titles += m;
+    for (int32_t r = 1; r <= m; r++) {
+      Get(hf, r);
+      ttl_totals_add(&t, ttl_entry_share(hand_buf.quantity, hand_buf.price, 0), 1);
+    }
+    Close(hf);
+  }
+  Get(lf, 0);
+  static ListHeader counted;
+  counted = list_buf;
+  ttl_write_totals(&counted, t);
+  int mended = std::memcmp(&counted, &list_buf, sizeof counted) != 0;
+  if (mended) {
+    list_buf = counted;
+    Put(lf, 0);
+  }
+  Close(lf);
+  return mended;
+}
+
 int ttl_save_list() {
   int how = lst_edit_name(ttl.list_file, &ttl_list_buf);
   if (how == 0) {
@@ -100,6 +136,10 @@ int ttl_save_list() {
   ttl_close_list_files();
   if (ttl_list_record == 0) {
     if (ttl_edition->before_create) ttl_edition->before_create();
+    // The header goes into the directory as it is: its totals must be
+    // those of the entries saved with it (book and CD-ROM entries; the
+    // audiovisual edition counts its own).
+    if (ttl_title_type != '4') ttl_recount_totals(cat_paths.work[0], cat_paths.work[5]);
     int32_t rec = lst_create();
     if (rec == 0) {
       // No number was free: the list stays in the work files and on screen.

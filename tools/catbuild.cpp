@@ -4,7 +4,7 @@
 // benchmarks. Same input, same bytes: nothing depends on the clock.
 //
 //   qob-catbuild [--source FILE] [--av-source FILE] [--old-layout]
-//                [--synthetic N] [--date MM/DD/YY] OUTDIR
+//                [--synthetic N] [--date MM/DD/YY] [--revised] OUTDIR
 //
 // A host tool: it writes with the standard library, not through the
 // system's file layer.
@@ -23,6 +23,7 @@
 #include "services/bookcat.h"
 #include "services/codetab.h"
 #include "tools/catbuild_order.h"
+#include "tools/catbuild_revise.h"
 #include "tools/catbuild_sets.h"
 #include "tools/catbuild_av.h"
 #include "tools/catbuild_text.h"
@@ -760,7 +761,7 @@ void build(std::vector<Title> titles, const std::filesystem::path& dir, bool old
 void usage() {
   std::fprintf(stderr,
                "usage: qob-catbuild [--source FILE] [--av-source FILE] [--old-layout] [--synthetic N] [--date MM/DD/YY] "
-               "OUTDIR\n");
+               "[--revised] OUTDIR\n");
   std::exit(2);
 }
 
@@ -768,7 +769,7 @@ void usage() {
 
 int main(int argc, char** argv) {
   std::string source = QOB_SAMPLE_TITLES, av_source = QOB_SAMPLE_AV_TITLES, date = "09/01/96", out;
-  bool old_layout = false;
+  bool old_layout = false, revised = false;
   long synthetic_count = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -777,6 +778,7 @@ int main(int argc, char** argv) {
     else if (a == "--old-layout") old_layout = true;
     else if (a == "--synthetic" && i + 1 < argc) synthetic_count = std::atol(argv[++i]);
     else if (a == "--date" && i + 1 < argc) date = argv[++i];
+    else if (a == "--revised") revised = true;
     else if (!a.empty() && a[0] != '-' && out.empty()) out = a;
     else usage();
   }
@@ -785,10 +787,15 @@ int main(int argc, char** argv) {
   std::string table = table_text();
   cat_parse_table_text(table.data(), table.size());
   cat_parse_stop_text(kStopText, sizeof kStopText - 1);
-  std::vector<Title> titles = synthetic_count > 0 ? synthetic(synthetic_count) : read_source(source);
+  // --revised: the newer sample catalog (titles dropped, changed, added).
+  const std::string read_from = revised ? catbuild_write_revised(source) : source;
+  std::vector<Title> titles = synthetic_count > 0 ? synthetic(synthetic_count) : read_source(read_from);
+  if (read_from != source) std::filesystem::remove(read_from);
   if (synthetic_count > 0)
     for (Title& t : titles) finish_title(t, "generated title");
   build(std::move(titles), out, old_layout, date);
-  catbuild_av(out, av_source, synthetic_count);
+  const std::string av_from = revised ? catbuild_write_revised(av_source, true) : av_source;
+  catbuild_av(out, av_from, synthetic_count);
+  if (av_from != av_source) std::filesystem::remove(av_from);
   return 0;
 }

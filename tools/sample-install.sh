@@ -30,14 +30,7 @@ mkdir -p "$qob/FIXED" "$qob/FILES" "$qob/LISTS" "$qob/TEMP" "$sample/D"
 
 # The programs: every executable the build names as the system does
 # (upper-case names), into the program directory.
-for prog in "$bin"/*; do
-  name=$(basename "$prog")
-  case "$name" in
-    *[!A-Z0-9_]*) continue ;;  # test and tool executables
-  esac
-  [ -f "$prog" ] && [ -x "$prog" ] || continue
-  cp -f "$prog" "$qob/FIXED/$name"
-done
+"$(dirname "$0")/copy-programs.sh" "$bin" "$qob/FIXED"
 
 # The catalog: written onto the disc, then copied to the hard disk.
 CATALOG_BUILDER=$bin/qob-catbuild

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,8 @@ class SampleInstallTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::temp_directory_path() /
-            (std::string("qob_") + info->test_suite_name() + "_" + info->name());
+            (std::string("qob_") + info->test_suite_name() + "_" + info->name() + "_" +
+             std::to_string(getpid()));  // several checkouts may test at once
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     std::string cmd = "QOB_SAMPLE_NO_START=1 " + std::string(QOB_SOURCE_DIR) + "/tools/sample-install.sh " +

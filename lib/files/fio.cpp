@@ -18,6 +18,9 @@ long (*fio_clock_hook)() = nullptr;
 namespace {
 
 bool g_table_ready = false;
+// Set once a failure is ending the program: files still being written
+// aside are then dropped at exit, not put in place half written.
+bool g_failing = false;
 PlatReplace g_replace[FIO_SLOTS];  // output slots being written aside
 
 void clear_slot(FileSlot* s) {
@@ -109,6 +112,10 @@ void close_slot(FileSlot* s) {
   if (s->replacing) {
     PlatReplace* rep = &g_replace[s - fio_slot_table];
     s->replacing = 0;
+    if (g_failing) {  // the named file keeps what it held
+      plat_replace_abort(rep);
+      return;
+    }
     if (empty) {
       plat_replace_remove(rep);
       return;
@@ -132,6 +139,7 @@ void close_slot(FileSlot* s) {
 }  // namespace
 
 void fio_fail(const char* name, const char* operation, const char* fmt, ...) {
+  if (fio_error_hook == nullptr) g_failing = true;  // a test's hook goes on
   char msg[160];
   va_list ap;
   va_start(ap, fmt);

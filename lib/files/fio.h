@@ -103,7 +103,8 @@ int16_t Open_read(const char* name, int16_t mode, T (&buffer)[N]) {
 // Output (-2, -4) to a file that is not shared goes to a temporary file
 // beside it, which Close flushes and renames over the named file, so a
 // crash or a full disk never leaves half a file; records changed by Put or
-// Write are flushed to the disk at Close.
+// Write are flushed to the disk at Close (work files excepted: see
+// plat_set_scratch_dir).
 int16_t Close(int16_t n);
 // Deletes a file (name used unchanged); a missing file is no error.
 void Kill(const char* name);
@@ -135,6 +136,8 @@ int32_t Copypart(const char* source, const char* dest, int32_t source_offset,
 // ---------------------------------------------------------------------------
 
 // A non-retryable failure: the file-error dialog, then the program ends.
+// Output files still being written aside to a temporary file are then
+// dropped, so the files they replace keep their old contents.
 [[noreturn]] void fio_fail(const char* name, const char* operation, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 

@@ -24,32 +24,50 @@ void stamp_now(ListBlock0* d) {
   std::memcpy(d->update_time, text + 6, 4);
 }
 
-void edit_one(int32_t record) {
+// Copies the list's files to the work files (work file 6 only when the
+// hand-entry file counts).
+void copy_to_work(const char* lst, const char* odo, int odo_counts) {
+  Copy(lst, cat_paths.work[0]);
+  if (odo_counts)
+    Copy(odo, cat_paths.work[5]);
+  else
+    Kill(lm_plain(cat_paths.work[5]));
+}
+
+// Edits the list of directory record `record`; returns the record the list
+// manager should show (another, when the list came back under a new number).
+int32_t edit_one(int32_t record) {
   int32_t count = Fheader(lst_head_file, LST_HEADER_SIZE);
-  if (record < 1 || record > count) return;
+  if (record < 1 || record > count) return record;
   Get(lst_head_file, record);
   char type = lm_title_type(&lst_header);
-  if (type == '4') return;
+  if (type == '4') return record;
   char number[4];
   std::memcpy(number, lst_header.dir.list_number, 4);
+  int32_t list_number = lst_number_of(&lst_header);
 
   char lst[CAT_PATH + 16], odo[CAT_PATH + 16];
   if (!lm_list_path(&lst_header, "LST", lst, sizeof lst) || lst_file_size(lm_plain(lst)) < 0) {
     err_notice("file %s not found", lst);
-    return;
+    return record;
   }
   lm_list_path(&lst_header, "ODO", odo, sizeof odo);
   int odo_counts = lst_file_size(lm_plain(odo)) >= LST_HAND_SIZE;
   const char* work1 = cat_paths.work[0];
   const char* work6 = cat_paths.work[5];
 
+  // A header whose totals disagree with its entries (left by an older
+  // save that was cut short) is mended in the list itself, not only on
+  // the screen.
+  copy_to_work(lst, odo, odo_counts);
+  if (ttl_recount_totals(work1, work6)) {
+    int32_t rec = lst_replace_list(list_number, work1, work6, record, 1);
+    if (rec != 0) record = rec;
+  }
+
   int r;
-  do {
-    Copy(lst, work1);
-    if (odo_counts)
-      Copy(odo, work6);
-    else
-      Kill(lm_plain(work6));
+  for (int first = 1;; first = 0) {
+    if (!first) copy_to_work(lst, odo, odo_counts);
     ttl_changes = 0;
     ttl_specific_mode = 0;
     ttl_title_type = type;
@@ -57,32 +75,41 @@ void edit_one(int32_t record) {
     vid_open_window(2, 23, 1, 78, 7);
     r = ttl_browse_list();
     vid_close_window();
-  } while (r == TTL_CANCELLED);
+    if (r != TTL_CANCELLED) break;
+  }
 
   if (r == TTL_SAVED && ttl_changes) {
-    // Each file is replaced whole by Copy, so the list is either the old
-    // one or the new one, never a part of either.
-    Copy(work1, lst);
-    if (lst_file_size(lm_plain(work6)) >= LST_HAND_SIZE)
-      Copy(work6, odo);
-    else
-      Kill(lm_plain(odo));
+    // The header of the saved list: its totals recounted, the update
+    // stamped, the marks cleared, the directory record's number.
+    ttl_recount_totals(work1, work6);
     static ListHeader buf;
-    int16_t lf = Open(lst, LST_ENTRY_SIZE, &buf);
+    int16_t lf = Open(work1, LST_ENTRY_SIZE, &buf);
     Fheader(lf, LST_HEADER_SIZE);
     Get(lf, 0);
     stamp_now(&buf.dir);
     buf.dir.copy_mark = ' ';
     buf.dir.xmit_mark = ' ';
+    std::memcpy(buf.dir.list_number, number, 4);
     Put(lf, 0);
-    lst_flush(lf);
     Close(lf);
-    lm_take_header(&buf, number);
-    Put(lst_head_file, record);
-    lst_flush(lst_head_file);
+    // Both files are replaced in one step: a crash leaves the old list or
+    // the new one, never the new entries with the old hand entries.
+    int32_t rec = lst_replace_list(list_number, work1, work6, record, 0);
+    if (rec == 0) {
+      // Deleted at another station meanwhile: the work is kept as a new list.
+      rec = lst_enter_list(work1, work6, LST_ENTER_KEEP_SOURCES);
+      lst_open_head_file();
+      if (rec != 0) {
+        Get(lst_head_file, rec);
+        err_notice("list %.4s was deleted at another station -- saved as list %.4s", number,
+                   lst_header.dir.list_number);
+      }
+    }
+    if (rec != 0) record = rec;
   }
   Kill(lm_plain(work6));
   Kill(lm_plain(work1));
+  return record;
 }
 
 }  // namespace
@@ -100,7 +127,7 @@ int lm_edit_main(int argc, char** argv) {
                 VID_CLEAR_EOL, item == 4 ? "EDIT" : item == 5 ? "PREPARE" : "");
   vid_printf_at(0, 71, "%s%c\n%c%c", today, VID_CLEAR_EOL, VID_ATTR, 7);
   lst_open_head_file();
-  edit_one(static_cast<int32_t>(record));
+  record = edit_one(static_cast<int32_t>(record));
   vid_open_window(22, 22, 26, 53, vid_role[VID_ROLE_MSG_BACKGROUND]);
   vid_printf(" Loading edit program .....");
   lm_back_to_manager(item, row, record);

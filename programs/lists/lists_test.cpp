@@ -92,6 +92,9 @@ class Lists : public SampleInstallTest {
   }
   // The directory with these lists, numbered from 1001, and their files.
   void make_lists(const std::vector<TestList>& lists) {
+    // No file of an earlier case stays behind (the list manager would take
+    // it back into the directory).
+    for (const auto& e : fs::directory_iterator(qob_ / "LISTS")) fs::remove(e.path());
     ListHeader master;
     lst_init_header(&master);
     char num[16];
@@ -147,6 +150,17 @@ class Lists : public SampleInstallTest {
       if (!hands.empty()) spit(list_file(1001 + static_cast<int>(i), "ODO"), bytes_of(hands.data(), hands.size()));
     }
     spit(qob_ / "FILES" / "QOBHEAD.DAT", dir);
+  }
+
+  // Sets the transmitted mark of record r (list 1000 + r) in the directory
+  // and in its list file, as the transmission program does.
+  void mark_transmitted(int r) {
+    std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+    b[r * sizeof(ListHeader) + 374] = 'x';
+    spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+    b = slurp(list_file(1000 + r, "LST"));
+    b[374] = 'x';
+    spit(list_file(1000 + r, "LST"), b);
   }
 
   fs::path list_file(int number, const char* ext) const {
@@ -298,12 +312,8 @@ TEST_F(Lists, TransmitMarksOnlyForPreparedBookLists) {
   lists.push_back({"AV LIST", {}, {}, {"FILM"}, '4', 'o', ' ', ""});
   lists.push_back({"SENT", {{1, 1}}, {}, {}, '1', 'f', ' ', ""});
   make_lists(lists);
-  // Record 5 is sent; mark it transmitted in the file.
-  {
-    std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
-    b[5 * sizeof(ListHeader) + 374] = 'x';
-    spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
-  }
+  // Record 5 is sent; mark it transmitted in the directory and the list.
+  mark_transmitted(5);
   run("QOBEDIT 5 3",
       "{F5}{DUMP}{ENTER}{UP}{F5}{DUMP}{ENTER}{HOME}{F5}{DUMP}{ENTER}{DOWN}{F5}{DUMP}{UP}{F5}{DUMP}{S-F5}{DUMP}{ESC}");
   std::string all = slurp(root_ / "screen.txt");
@@ -370,6 +380,66 @@ TEST_F(Lists, DeleteCompactsTheDirectoryAndRemovesTheFiles) {
   ASSERT_EQ(d.size(), 1u) << slurp(root_ / "screen.txt");
   EXPECT_TRUE(d[0]->has("No lists on file.  ENTER:"));
   EXPECT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBMENU 4 3").size(), 1u);
+}
+
+// After a delete the rows move by the fewest lines: the rows above the
+// highlight keep their lists and a row at the bottom may stay empty; the
+// page is not refilled as at start-up.
+TEST_F(Lists, DeleteRedrawsByTheDeleteStep) {
+  std::vector<TestList> twenty;
+  for (int i = 1; i <= 20; i++) twenty.push_back({"LIST " + std::to_string(i), {{1, 1}}, {}, {}, '1', ' ', ' ', ""});
+  struct Case {
+    const char* keys;
+    int row;            // highlighted row afterwards
+    const char* shown;  // its list
+    const char* top;    // list on row 2
+    bool bottom_blank;  // row 16 empty
+  } cases[] = {
+      // Enough lists follow: the rows below move up, row 16 stays empty.
+      {"{UP}{UP}{UP}{UP}{UP}{F3}\"Y\"{ENTER}", 11, "1016", "1006", true},
+      // The last list: the highlight moves up to the list before it.
+      {"{F3}\"Y\"{ENTER}", 15, "1019", "1006", true},
+      // Then the last again, with the bottom row empty: the rows above move
+      // down, the highlight stays on its row with the list before.
+      {"{F3}\"Y\"{ENTER}{F3}\"Y\"{ENTER}", 15, "1018", "1005", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    make_lists(twenty);
+    run("QOBEDIT 4 3", std::string(c.keys) + "{DUMP}{ESC}");
+    auto d = dumps_with("QOBEDIT cursor=off dump");
+    ASSERT_EQ(d.size(), 1u) << slurp(root_ / "screen.txt");
+    EXPECT_EQ(highlighted(*d[0]), c.row);
+    EXPECT_EQ(d[0]->wrow(c.row).substr(3, 4), c.shown);
+    EXPECT_EQ(d[0]->wrow(2).substr(3, 4), c.top);
+    EXPECT_EQ(d[0]->wrow(16).substr(0, 10) == std::string(10, ' '), c.bottom_blank);
+  }
+}
+
+// ESC returns to the main menu at the item the manager was started for.
+TEST_F(Lists, EscReturnsToTheMenuItemItCameFrom) {
+  make_lists(three_lists());
+  for (const char* args : {"6 2", "4 3", "5 3"}) {
+    run(std::string("QOBEDIT ") + args, "{ESC}");
+    EXPECT_EQ(dumps_with(std::string("exec C:\\QOB\\FIXED\\QOBMENU ") + args).size(), 1u)
+        << args << slurp(root_ / "screen.txt");
+  }
+}
+
+// A damaged list whose title number lies beyond the catalog still opens:
+// the entry shows as not in the catalog.
+TEST_F(Lists, TitleNumberBeyondTheCatalogIsNotInIt) {
+  make_lists(three_lists());
+  std::string b = slurp(list_file(1001, "LST"));
+  int32_t beyond = 20000000;
+  std::memcpy(&b[4096], &beyond, 4);
+  spit(list_file(1001, "LST"), b);
+  int rc = run("QOBEDIBC 4 AUTO 2 1", "{ENTER}{DUMP}{F1}{DUMP}{ENTER}{ESC}");
+  EXPECT_EQ(rc, 99);
+  std::string all = slurp(root_ / "screen.txt");
+  EXPECT_NE(all.find("----- not in current catalog -----"), std::string::npos) << all;
+  EXPECT_NE(all.find("not in current catalog -- no card to display"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Invalid record number"), std::string::npos) << all;
 }
 
 // F8: name and notes go into the list file and the directory record.
@@ -666,6 +736,9 @@ TEST_F(Lists, DamagedListNumberMakesNoPath) {
   std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
   std::memcpy(&b[2 * sizeof(ListHeader) + 42], "..\\1", 4);
   spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+  // The record's list file is elsewhere (else the manager would take it
+  // back into the directory as a list of its own).
+  fs::rename(list_file(1002, "LST"), root_ / "1002.LST");
   run("QOBEDIT 4 3", "{UP}{F8}{DUMP}{ENTER}{ENTER}{DUMP}{ENTER}{F3}\"Y\"{ENTER}{ESC}");
   std::string all = slurp(root_ / "screen.txt");
   EXPECT_NE(all.find("file C:\\QOB\\LISTS\\????.LST not found"), std::string::npos) << all;
@@ -674,7 +747,8 @@ TEST_F(Lists, DamagedListNumberMakesNoPath) {
   ASSERT_EQ(dir.size(), 3u);
   EXPECT_EQ(text(dir[1].dir.list_number, 4), "1001");
   EXPECT_EQ(text(dir[2].dir.list_number, 4), "1003");
-  EXPECT_TRUE(fs::exists(list_file(1002, "LST")));  // not named by the record any more
+  EXPECT_TRUE(fs::exists(list_file(1001, "LST")));  // no other list's file touched
+  EXPECT_TRUE(fs::exists(list_file(1003, "LST")));
 }
 
 }  // namespace
@@ -704,8 +778,8 @@ TEST_F(Lists, TransmitGateNotes) {
     make_lists(lists);
     std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
     for (int r : c.marked) b[r * sizeof(ListHeader) + 372] = '*';
-    if (c.sent3) b[3 * sizeof(ListHeader) + 374] = 'x';
     spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+    if (c.sent3) mark_transmitted(3);
     fs::remove(root_ / "log.txt");
     run("QOBEDIT 5 3", "{F7}{DUMP}\"Y\"{ENTER}\"N\"{ENTER}{ESC}");
     std::string all = slurp(root_ / "screen.txt");

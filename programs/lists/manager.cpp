@@ -23,6 +23,7 @@ constexpr int ROW_END = 77;  // last window column of a list row
 
 struct Manager {
   int item;       // 4 edit lists, 5 prepare list
+  int menu_item;  // the menu item the program was started for
   int sub_item;
   int row;        // highlighted window row 2..16
   int32_t record; // its directory record 1..count
@@ -47,12 +48,6 @@ void reopen_head() {
 }
 
 void read_record(int32_t rec) { Get(lst_head_file, rec); }
-
-// Every change is on the disk before the next key.
-void write_record(int32_t rec) {
-  Put(lst_head_file, rec);
-  lst_flush(lst_head_file);
-}
 
 // ---------------------------------------------------------------------------
 // Rows
@@ -280,17 +275,20 @@ void loading_window(int left, int right, const char* text) {
   vid_locate(18, 0);
   vid_printf("%c%c%c\n\n  Loading main program .....", VID_ATTR, text_attr(), VID_CLEAR_EOW);
   if (M.marks_set && lst_head_file > 0) {
-    for (int32_t r = 1; r <= M.count; r++) {
+    lst_lock_directory();
+    int32_t count = fio_refresh_length(lst_head_file);
+    for (int32_t r = 1; r <= count; r++) {
       read_record(r);
       if (lst_header.dir.copy_mark != '*') continue;
       lst_header.dir.copy_mark = ' ';
       Put(lst_head_file, r);
     }
-    lst_flush(lst_head_file);
+    lst_unlock_directory();
   }
   Close(-1);
   vid_drop_all_windows();
-  Chain("%sQOBMENU %i %i %s", cat_paths.program_dir, M.item, M.sub_item, cat_no_dne_msg[cat_dne_flag]);
+  Chain("%sQOBMENU %i %i %s", cat_paths.program_dir, M.menu_item, M.sub_item,
+        cat_no_dne_msg[cat_dne_flag]);
 }
 
 [[noreturn]] void diskette() {
@@ -340,27 +338,27 @@ void delete_list() {
   if (!yes) return;
 
   read_record(M.record);
-  char lst[CAT_PATH + 16], odo[CAT_PATH + 16];
-  int named = lm_list_path(&lst_header, "LST", lst, sizeof lst);
-  lm_list_path(&lst_header, "ODO", odo, sizeof odo);
-  // The directory drops the list before its files go: a failure on the way
-  // leaves either the whole list or files no directory record names.
-  std::memset(lst_header.dir.list_number, '~', 4);
-  write_record(M.record);
-  lst_close_head_file();
-  char params[CAT_PATH + 32];
-  std::snprintf(params, sizeof params, "%s,,4096,4096", cat_paths.qobhead);
-  Fileselect(params, "K,42,1,CSS,<,~");
-  if (named) {
-    Kill(lm_plain(lst));
-    Kill(lm_plain(odo));
-  }
+  // The directory drops the list before its files go, and finishes the
+  // delete at the next start when it is cut short.
+  int32_t at = lst_remove_record(lst_number_of(&lst_header), M.record);
   int32_t old_count = M.count;
   reopen_head();
+  if (at == 0) {  // gone already (another station)
+    fit_page();
+    draw_page();
+    return;
+  }
   if (M.count == 0) {
     vid_clear_window();
     return;
   }
+  if (at != M.record) {  // the directory had changed under the page
+    M.record = at;
+    old_count = M.count + 1;
+  }
+  // The rows move by the fewest lines: the rows below the highlight move
+  // up when enough lists follow (or the page begins with list 1), else the
+  // rows above it move down.
   int last = M.record == old_count;
   if (old_count - M.record >= LAST_ROW - M.row || M.row - FIRST_ROW >= M.record - 1) {
     if (last) {
@@ -372,7 +370,10 @@ void delete_list() {
   } else {
     M.row++;
   }
-  fit_page();
+  if (M.record > M.count) M.record = M.count;
+  if (M.record < 1) M.record = 1;
+  if (M.row < FIRST_ROW) M.row = FIRST_ROW;
+  if (M.row > LAST_ROW) M.row = LAST_ROW;
   draw_page();
 }
 
@@ -400,7 +401,8 @@ void name_and_notes() {
   if (lf == 0) return;
   if (lst_edit_name(lf, &buf) == 2) {
     lm_take_header(&buf, lst_header.dir.list_number);
-    write_record(M.record);
+    // The marks live in the directory record (F5 writes only there).
+    lst_update_record(&lst_header, M.record, 1);
   }
   Close(lf);
   reopen_head();
@@ -440,7 +442,13 @@ void toggle_mark() {
     M.marks_set = 1;
   }
   draw_mark(M.row);
-  write_record(M.record);
+  if (lst_update_record(&lst_header, M.record, 0) == 0) {
+    // Deleted at another station meanwhile.
+    reopen_head();
+    fit_page();
+    draw_page();
+    return;
+  }
   reopen_head();
   unhighlight();
   step_down();
@@ -471,7 +479,9 @@ void mark_all() {
     }
     if (set < 0) set = 0;
   }
-  for (int32_t r = 1; r <= M.count; r++) {
+  lst_lock_directory();
+  int32_t count = fio_refresh_length(lst_head_file);
+  for (int32_t r = 1; r <= count; r++) {
     read_record(r);
     if (M.item == 4)
       lst_header.dir.copy_mark = set ? '*' : ' ';
@@ -479,7 +489,9 @@ void mark_all() {
       lst_header.dir.xmit_mark = set && eligible(lst_header.dir) ? '*' : ' ';
     Put(lst_head_file, r);
   }
+  lst_unlock_directory();
   reopen_head();
+  fit_page();
   draw_page();
 }
 
@@ -586,8 +598,10 @@ void cancel_status() {
   Put(lf, 0);
   lst_flush(lf);
   Close(lf);
+  char copy_mark = lst_header.dir.copy_mark;  // the directory record's
   lm_take_header(&buf, lst_header.dir.list_number);
-  write_record(M.record);
+  lst_header.dir.copy_mark = copy_mark;
+  lst_update_record(&lst_header, M.record, 0);
   reopen_head();
   draw_row(M.row, M.record);
 }
@@ -867,6 +881,7 @@ int lm_manager_main(int argc, char** argv) {
   lm_item(&M.item, &M.sub_item);
   int mode = M.item == 5 ? 5 : 4;
   int item = M.item;
+  M.menu_item = item;
   M.item = mode;
   int automatic = cat_argc >= 2 && std::strcmp(cat_argv[1], "AUTO") == 0;
   char today[9];
@@ -877,6 +892,9 @@ int lm_manager_main(int argc, char** argv) {
   vid_printf_at(0, 71, "%s%c%c\n\n", today, VID_ATTR, 7);
   vid_open_window(2, 23, 1, 78, text_attr());
   lst_open_head_file();
+  // What a crash or a kill left half done is finished before the
+  // directory is shown.
+  lst_repair_directory();
   M.count = Fheader(lst_head_file, LST_HEADER_SIZE);
   if (M.count < 0) M.count = 0;
   M.view = 'R';

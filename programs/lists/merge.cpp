@@ -130,7 +130,7 @@ int64_t merge(char mix, int32_t collected) {
   } else if (!merged.empty() && merged[0].title_number > 0) {
     static TitleRecord title;
     int16_t tf = Open(cat_paths.booktitl, cat_title_reclen, &title);
-    if (Get(tf, merged[0].title_number) > 0) {
+    if (merged[0].title_number <= fio_slot(tf)->record_count && Get(tf, merged[0].title_number) > 0) {
       std::memcpy(h.dir.first_author, title.author, 15);
       std::memcpy(h.dir.first_title, title.title, 50);
     }
@@ -174,14 +174,17 @@ void collect_merge_edit(char mix, int item, int sub_item) {
   vid_close_window();
   lst_open_head_file();
   if (r != TTL_SAVED) return;
-  int32_t count = Fheader(lst_head_file, LST_HEADER_SIZE);
+  // Under the directory lock, so that no record another station adds or
+  // moves meanwhile is written over.
+  lst_lock_directory();
+  int32_t count = fio_refresh_length(lst_head_file);
   for (int32_t rec = 1; rec <= count; rec++) {
     Get(lst_head_file, rec);
     if (lst_header.dir.copy_mark == ' ') continue;
     lst_header.dir.copy_mark = ' ';
     Put(lst_head_file, rec);
   }
-  lst_flush(lst_head_file);
+  lst_unlock_directory();
   lst_open_head_file();
 }
 

@@ -62,9 +62,10 @@ const char* plain_dir(const char* dir) { return dir[0] == '*' ? dir + 1 : dir; }
 // executable without the extension.
 int find_menu_program(const char* dir, PlatFind* f) {
   char name[512];
-  snprintf(name, sizeof name, "%sQOBMENU.EXE", plain_dir(dir));
+  if (snprintf(name, sizeof name, "%sQOBMENU.EXE", plain_dir(dir)) >= static_cast<int>(sizeof name))
+    return 0;
   if (plat_find_first(name, 0, f) == 0) return 1;
-  snprintf(name, sizeof name, "%sQOBMENU", plain_dir(dir));
+  name[strlen(name) - 4] = 0;  // the host's executable has no extension
   return plat_find_first(name, 0, f) == 0;
 }
 

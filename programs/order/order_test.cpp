@@ -399,6 +399,9 @@ TEST_F(Orders, AnotherStationMeanwhile) {
         std::memcpy(third.dir.list_number, "1003", 4);
         std::memcpy(dir[0].dir.list_number, "1003", 4);
         write_directory({dir[0], second, third});  // 1001 deleted, 1003 made
+        // A delete takes the list's files too (the list manager would
+        // otherwise take 1001.LST back into the directory).
+        fs::remove(list_file(1001, "LST"));
       },
       "{UP}\"CALL BEFORE DELIVERY\"{F10}\"Y\"{ENTER}{ENTER}\"N\"{ENTER}");
   EXPECT_EQ(rc, 99);

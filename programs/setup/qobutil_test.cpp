@@ -317,6 +317,24 @@ TEST_F(Util, StorageLocationsMoveOnlyMatchingFiles) {
   }
 }
 
+// The CD-ROM title pointers belong to the first group and are compared with
+// the book specifications.
+TEST_F(Util, StorageCheckComparesTheCdromPointers) {
+  dev[2] = "RRRRRR";
+  for (const fs::path& dir : {root / "D", fixed}) test_spit(dir / "BOOKMISC.DAT", "misc");
+  fs::last_write_time(fixed / "BOOKMISC.DAT", fs::last_write_time(root / "D" / "BOOKMISC.DAT"));
+  test_spit(root / "D" / "CDROMPTR.DAT", "ptr");
+  test_spit(root / "D" / "QOBVER.DAT", "03/15/95            ");
+  for (const fs::path& dir : {root / "D", fixed}) test_spit(dir / "QOBVER.DAT", "03/15/95            ");
+  fs::last_write_time(fixed / "QOBVER.DAT", fs::last_write_time(root / "D" / "QOBVER.DAT"));
+  const std::string before = dev_file();
+  test_spit(qob / "QOBDEV.DAT", before);
+  UtilRun r = run("{A-F7}{ENTER}{HOME}\"H\"{ENTER}{DUMP}{ENTER}{ESC}", "6 1");
+  EXPECT_NE(r.screens.find("CDROMPTR.DAT"), std::string::npos) << r.screens;
+  EXPECT_EQ(r.screens.find("BOOKMISC.DAT"), std::string::npos);
+  EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), before);
+}
+
 std::string fresh_colors(int selected) {
   uint8_t f[CFG_COLOR_FILE_SIZE];
   cfg_color_file_build(f, 1);

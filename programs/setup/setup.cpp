@@ -55,9 +55,9 @@ const Field storage_fields[] = {
 const char* const group_names[6] = {"Book specifications", "Key words and Dewey index",
                                     "Book number, ISBN, and LC indexes", "Book title data",
                                     "Book card-view data", "Programs"};
-const char* const program_files[21] = {
+const char* const program_files[22] = {
     "QOBMENU.EXE",  "QOBSELC1.EXE", "QOBSELC2.EXE", "QOASELC2.EXE", "QOBSELS.EXE", "QOASELS.EXE",
-    "QOBSELF.EXE",  "QOASELF.EXE",  "QOBEDIT.EXE",  "QOAEDIT.EXE",  "QOBMERGE.EXE", "QOAMERGE.EXE",
+    "QOBSELF.EXE",  "QOASELF.EXE",  "QOBEDIT.EXE",  "QOAEDIT.EXE",  "QOBEDIBC.EXE", "QOBMERGE.EXE", "QOAMERGE.EXE",
     "QOBEXIMP.EXE", "QOBORDER.EXE", "QOBORDCD.EXE", "QOAORDER.EXE", "QOBPRINT.EXE", "QOAPRINT.EXE",
     "QOBCOMM.EXE",  "QOBUTIL.EXE",  "QOBCONV.EXE"};
 char new_letter;
@@ -104,6 +104,7 @@ int cfg_check_storage_group() {
   switch (field_code) {
     case 100:
       cfg_check_file_pair(p.bookmisc);
+      cfg_check_file_pair(p.cdromptr);
       break;
     case 101:
       for (const char* f : {p.keyword_ptr, p.keyword_idx, p.dewey_idx}) cfg_check_file_pair(f);
@@ -120,6 +121,8 @@ int cfg_check_storage_group() {
         cfg_check_file_pair(p.bookfile);
       }
       cfg_check_file_pair(p.avan);
+      cfg_check_file_pair(p.avptr);
+      cfg_check_file_pair(p.avix);
       cfg_check_file_pair(p.avset);
       break;
     case 104:
@@ -678,9 +681,9 @@ int cfg_dir_exists(const char* path) {
   return 0;
 }
 
-void cfg_write_device_file() {
+void cfg_write_device_file(const char* name) {
   cfg_device.param_count = 21;
-  const int16_t n = Open(CFG_DEVICE_FILE, -2);
+  const int16_t n = Open(name, -2);
   const DeviceConfig& c = cfg_device;
   for (int line = 0; line < 21; ++line) {
     switch (line) {

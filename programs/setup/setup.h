@@ -16,9 +16,10 @@ int cfg_main(int argc, char** argv);
 // when anything changed, and the configuration read again.
 void cfg_system_configuration();
 
-// Writes QOBDEV.DAT from cfg_device: 21 lines of value, blanks to column
-// 40 and label, then the end mark. The old file is replaced whole.
-void cfg_write_device_file();
+// Writes QOBDEV.DAT (or the file named) from cfg_device: 21 lines of
+// value, blanks to column 40 and label, then the end mark. The old file is
+// replaced whole.
+void cfg_write_device_file(const char* name = "QOBDEV.DAT");
 
 // 1 when the drive or directory exists (a leading '*' and one trailing '\'
 // are ignored), else 0.

@@ -19,42 +19,45 @@ int16_t com_reply_length = 0;
 int com_quiet = 0;
 char com_record[COM_TEXT_MAX] = "";
 long (*com_tick_hook)() = nullptr;
+int com_tick_scale = 1;
 void (*com_chain_hook)(const char*) = nullptr;
 
 namespace {
 
 constexpr int KEY_ESC = 27;
 
+// A received byte handed back by com_unread, read again before the port.
+int g_pushed_back = -1;
+
 }  // namespace
 
 // Between two looks at the line: sleep a little instead of spinning (a
 // test clock moves on its own, so it sleeps less).
 void com_idle(bool wake_on_receive) {
-  plat_com_idle(com_port, com_tick_hook == nullptr ? 10 : 1, wake_on_receive);
+  plat_com_idle(com_port, com_tick_hook == nullptr && com_tick_scale == 1 ? 10 : 1, wake_on_receive);
 }
 
 namespace {
 
-[[noreturn]] void esc_abort() {
-  com_hangup();
-  plat_com_close(com_port);
-  err_notice("communication aborted");
-  com_chain_back();
-}
-
 void check_keyboard() {
   int key = kbd_poll();
-  if (key == KEY_ESC) esc_abort();
+  if (key == KEY_ESC) com_abort();
 }
 
 // 1 when a received character is waiting.
 bool char_waiting() {
+  if (g_pushed_back >= 0) return true;
   int st = plat_com_status(com_port, PLAT_COM_RX_EMPTY);
   if (st < 0) com_modem_error(st, "waiting for character");
   return st == 0;
 }
 
 int read_char() {
+  if (g_pushed_back >= 0) {
+    int b = g_pushed_back;
+    g_pushed_back = -1;
+    return b;
+  }
   int c = plat_com_getc(com_port);
   if (c < 0 || c > 255) com_modem_error(c, "reading character");
   return c;
@@ -70,10 +73,25 @@ void horizontal(int n) {
 
 }  // namespace
 
+void com_unread(int ch) { g_pushed_back = ch & 0xFF; }
+
+void com_forget_unread() { g_pushed_back = -1; }
+
 int32_t com_ticks() {
+  long t = com_tick_hook != nullptr ? com_tick_hook() : plat_ticks() * com_tick_scale;
+  return static_cast<int32_t>(t);
+}
+
+namespace {
+
+// The clock of the character waits: never scaled, so that the other end
+// (with a clock of its own) always gets its real time to answer.
+int32_t char_ticks() {
   long t = com_tick_hook != nullptr ? com_tick_hook() : plat_ticks();
   return static_cast<int32_t>(t);
 }
+
+}  // namespace
 
 void com_deadline(double seconds, int32_t now, int32_t* start, int32_t* end) {
   *start = now;
@@ -110,10 +128,10 @@ void com_wait(double seconds) {
 
 int16_t com_get_char_timed(double seconds) {
   int32_t start, end;
-  com_deadline(seconds, com_ticks(), &start, &end);
+  com_deadline(seconds, char_ticks(), &start, &end);
   for (;;) {
     if (char_waiting()) return static_cast<int16_t>(read_char());
-    int32_t t = com_ticks();
+    int32_t t = char_ticks();
     if (t < start) com_deadline(seconds, t, &start, &end);
     else if (t >= end) return -1;
     com_idle(true);
@@ -312,6 +330,13 @@ void com_comm_error(const char* format, ...) {
   vid_put_text(msg);
   plat_com_close(com_port);
   err_notice("terminating");
+  com_chain_back();
+}
+
+void com_abort() {
+  com_hangup();
+  plat_com_close(com_port);
+  err_notice("communication aborted");
   com_chain_back();
 }
 

@@ -21,7 +21,10 @@ extern char com_record[COM_TEXT_MAX];     // fields for com_get_field
 
 // Test hooks: com_tick_hook replaces the BIOS tick count; com_chain_hook,
 // when set, gets the command line instead of Chain (it must not return).
+// com_tick_scale n > 1 makes the dialogue's waits n times shorter (the
+// character waits of com_get_char_timed keep real time).
 extern long (*com_tick_hook)();
+extern int com_tick_scale;
 extern void (*com_chain_hook)(const char* command);
 
 int32_t com_ticks();
@@ -32,6 +35,10 @@ void com_pause(double seconds);
 void com_wait(double seconds);
 int16_t com_get_char_timed(double seconds);
 int16_t com_poll_char();
+// Hands one received byte back: the next read of the line gets it first.
+void com_unread(int ch);
+// Drops a byte handed back (the port was closed).
+void com_forget_unread();
 void com_read_line(int seconds);
 int16_t com_expect(const char* text, int seconds);
 int16_t com_expect_ok(int seconds);
@@ -44,6 +51,8 @@ void com_get_field(int index, char* destination, int width);
     __attribute__((format(printf, 2, 3)));
 [[noreturn]] void com_comm_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void com_chain_back();
+// The ESC abort: hang up, close the port, "communication aborted", back.
+[[noreturn]] void com_abort();
 // The error window's text for a library code ("" for an unknown one);
 // "%i" in it stands for the port number (index + 1).
 const char* com_error_text(int code);

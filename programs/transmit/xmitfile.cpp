@@ -13,6 +13,8 @@
 #include "titles/entries.h"
 
 int16_t com_file_count = 0;
+int16_t com_skipped_count = 0;
+char com_customer[13] = "";
 
 namespace {
 
@@ -25,12 +27,15 @@ constexpr int H_STATUS = 373;
 constexpr int H_SENT = 374;
 
 char g_line[COM_TEXT_MAX];
-char g_customer[13];
 char g_dne[14];
-ListHeader g_header;  // the list file's own header, or the directory's copy
+ListHeader g_header;  // the list file's own header, made plain text
 ListHeader g_lstbuf;  // record buffer of the list file (header or entry)
 ListEntry g_entry;
 HandEntry g_hand;
+
+// The plain letters of code page 437's accented letters 0x80-0xA7 (a blank
+// where the character is no letter).
+const char kPlain[] = "CueaaaaceeeiiiAAEaAooouuyOU    faiounNao";
 
 void write_clean(int16_t file) {
   com_compress_record(g_line);
@@ -48,11 +53,11 @@ void item_with_check(const char* item6, char out[8]) {
 }
 
 void strip_customer(const char* h) {
-  std::memset(g_customer, 0, sizeof g_customer);
+  std::memset(com_customer, 0, sizeof com_customer);
   int b = 0, e = 12;
   while (b < e && (h[512 + b] == ' ' || h[512 + b] == '\t' )) b++;
   while (e > b && (h[512 + e - 1] == ' ' || h[512 + e - 1] == '\t')) e--;
-  std::memcpy(g_customer, h + 512 + b, static_cast<size_t>(e - b));
+  std::memcpy(com_customer, h + 512 + b, static_cast<size_t>(e - b));
 }
 
 void write_header_lines(int16_t f, const char* h) {
@@ -61,7 +66,7 @@ void write_header_lines(int16_t f, const char* h) {
   const char* id = cat_catalog_id;
   std::snprintf(g_line, sizeof g_line,
                 "$$QOBCDROM~%s~%-2.2s/%-2.2s/%-2.2s~%s~%-4.4s~%-16.16s~%s~%02d/%02d/%02d~%-1.1s~%-1.1s",
-                "6.1 ", id + 2, id + 4, id, g_customer, h + 42, h + 416, g_dne, now.month, now.day,
+                "6.1 ", id + 2, id + 4, id, com_customer, h + 42, h + 416, g_dne, now.month, now.day,
                 now.year % 100, h + H_STATUS, h + 466);
   write_clean(f);
   std::snprintf(g_line, sizeof g_line,
@@ -109,6 +114,7 @@ void remove_leftovers() {
 }
 
 // One list: its transmission file number seq and the control file line.
+// The list file must hold at least its header (the caller checked).
 void build_one(int32_t record, int32_t list_number, int seq) {
   com_status("creating transmission file for list number %4.4li", static_cast<long>(list_number));
   char name[1024];
@@ -119,15 +125,13 @@ void build_one(int32_t record, int32_t list_number, int seq) {
   std::snprintf(name, sizeof name, "%s%4.4li.ODO", cfg_device.lists_dir,
                 static_cast<long>(list_number));
   int16_t odo = Open(name, LST_HAND_SIZE, &g_hand);
-  if (Get(lst, 0) < LST_HEADER_SIZE) {
-    Get(lst_head_file, record);
-    g_header = lst_header;
-  } else {
-    g_header = g_lstbuf;
-  }
+  Get(lst, 0);
+  g_header = g_lstbuf;
+  const char* id = reinterpret_cast<const char*>(&g_header) + H_CATALOG_ID;
+  if (std::memcmp(id, cat_catalog_id, 6) != 0) cnv_chain_convert(id, LST_FORMAT_CURRENT, 1);
+  // Field values are sent as plain text (see com_plain_text).
+  com_plain_text(reinterpret_cast<char*>(&g_header), LST_HEADER_SIZE);
   const char* h = reinterpret_cast<const char*>(&g_header);
-  if (std::memcmp(h + H_CATALOG_ID, cat_catalog_id, 6) != 0)
-    cnv_chain_convert(h + H_CATALOG_ID, LST_FORMAT_CURRENT, 1);
   strip_customer(h);
   com_digits_only(h + 432, g_dne);
 
@@ -146,6 +150,10 @@ void build_one(int32_t record, int32_t list_number, int seq) {
   }
   for (int32_t r = 1; Get(odo, r) >= LST_HAND_SIZE; r++) {
     item_with_check(g_hand.item_number, item);
+    com_plain_text(g_hand.author, sizeof g_hand.author);
+    com_plain_text(g_hand.title, sizeof g_hand.title);
+    com_plain_text(g_hand.publisher, sizeof g_hand.publisher);
+    com_plain_text(g_hand.isbn, sizeof g_hand.isbn);
     std::snprintf(g_line, sizeof g_line, "%-7.7s~%i~%s~ODO~%-20.20s~%-50.50s~%-15.15s~%-10.10s",
                   item, g_hand.quantity, g_hand.priority == 'p' ? "P" : "", g_hand.author,
                   g_hand.title, g_hand.publisher, g_hand.isbn);
@@ -189,6 +197,16 @@ void com_compress_record(char* text) {
   }
 }
 
+void com_plain_text(char* text, int length) {
+  for (int i = 0; i < length; i++) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '~') text[i] = ' ';
+    else if (c >= 0x80 && c < 0x80 + sizeof kPlain - 1) text[i] = kPlain[c - 0x80];
+    else if (c == 0xE1) text[i] = 's';  // sharp s
+    else if (c < 0x20 || c > 0x7D) text[i] = ' ';
+  }
+}
+
 void com_digits_only(const char* source, char out[14]) {
   std::memset(out, 0, 14);
   int k = 0;
@@ -202,7 +220,8 @@ int com_list_eligible(const char* h) {
 
 int16_t com_build_transmission_files() {
   remove_leftovers();
-  std::memset(g_customer, 0, sizeof g_customer);
+  com_skipped_count = 0;
+  std::memset(com_customer, 0, sizeof com_customer);
   std::memset(g_dne, 0, sizeof g_dne);
   com_file_count = 0;
   lst_open_head_file();
@@ -214,6 +233,16 @@ int16_t com_build_transmission_files() {
     // The list number names files: a damaged one is skipped, never a path.
     int32_t number = lst_number_of(&lst_header);
     if (number == 0) continue;
+    // A list without its list file is not sent: the directory's copy of
+    // the header alone would send an order without its titles.
+    char name[1024];
+    std::snprintf(name, sizeof name, "%s%4.4li.LST", plain(cfg_device.lists_dir),
+                  static_cast<long>(number));
+    if (lst_file_size(name) < LST_HEADER_SIZE) {
+      com_status("list number %4.4li not sent: its list file is missing", static_cast<long>(number));
+      com_skipped_count++;
+      continue;
+    }
     com_file_count++;
     build_one(r, number, com_file_count);
   }

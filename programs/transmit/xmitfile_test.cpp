@@ -165,14 +165,21 @@ TEST_F(XmitTest, PurchaseOrderLinesAndTotals) {
 }
 
 TEST_F(XmitTest, EligibleListsNumberedInDirectoryOrder) {
-  // Records 2, 5 and 6 are eligible; a quote request without list files is
-  // sent with the directory's header and no titles; a damaged list number
-  // never makes a file name.
-  write_dir({list("1001", ' ', 'o', ' '), list("1002", '*', 'f', ' '), list("1003", '*', 'o', 'x'),
-             list("1004", '*', ' ', ' '), list("1005", '*', 'o', ' '), list("1006", '*', 'f', ' '),
-             list("../9", '*', 'o', ' ')});
+  // Records 2, 5 and 6 are eligible and have their list files; a list whose
+  // list file is missing is skipped, never sent from the directory's header
+  // alone; a damaged list number never makes a file name.
+  std::vector<ListHeader> lists = {list("1001", ' ', 'o', ' '), list("1002", '*', 'f', ' '),
+                                   list("1003", '*', 'o', 'x'), list("1004", '*', ' ', ' '),
+                                   list("1005", '*', 'o', ' '), list("1006", '*', 'f', ' '),
+                                   list("../9", '*', 'o', ' '), list("1008", '*', 'o', ' ')};
+  write_dir(lists);
+  for (int i : {1, 4, 5}) {
+    std::string number(lists[static_cast<size_t>(i)].dir.list_number, 4);
+    spit(dir + "/" + number + ".LST", std::string(reinterpret_cast<const char*>(&lists[static_cast<size_t>(i)]), sizeof(ListHeader)));
+  }
   EXPECT_EQ(com_build_transmission_files(), 3);
   EXPECT_EQ(com_file_count, 3);
+  EXPECT_EQ(com_skipped_count, 1);
   EXPECT_EQ(slurp(dir + "/$$$$$$$$.1"), "2\r\n5\r\n6\r\n\x1a");
   std::string f1 = slurp(dir + "/$QOBXMIT.001");
   EXPECT_EQ(f1.substr(0, 26), "$$QOBCDROM~6.1~11/30/25~~1");
@@ -180,7 +187,76 @@ TEST_F(XmitTest, EligibleListsNumberedInDirectoryOrder) {
   EXPECT_NE(f1.find("\r\n$$TITLES\r\n$$TOTALS~0~0\r\n$$QOBEND\r\n"), std::string::npos);
   EXPECT_NE(slurp(dir + "/$QOBXMIT.003").find("~1006~"), std::string::npos);
   EXPECT_FALSE(exists(dir + "/$QOBXMIT.004"));
-  EXPECT_FALSE(exists(dir + "/1002.LST"));  // the empty files the opens made are gone
+  EXPECT_FALSE(exists(dir + "/1002.ODO"));  // the empty file the open made is gone
+  EXPECT_FALSE(exists(dir + "/1008.LST"));  // not made from the directory's header
+}
+
+// Field values reach the receiver as plain text: a '~' in a value is a
+// blank, an accented letter its plain letter, another byte a blank, so the
+// fields keep their places and the line its end.
+TEST_F(XmitTest, FieldValuesArePlainText) {
+  ListHeader h = list("1001", '*', 'o', ' ');
+  put(&h, 512, "C-77");
+  put(&h, 416, "PO~9");
+  put(&h, 576, "BILL~Caf\x82 Library");
+  put(&h, 606, "M\x81hle \x01Road");
+  put(&h, 636, "\x9c" "5 \xe0 Str.");
+  put(&h, 666, "Town");
+  write_dir({h});
+  std::string lst(reinterpret_cast<const char*>(&h), sizeof h);
+  spit(dir + "/1001.LST", lst);
+  HandEntry he;
+  std::memset(&he, ' ', sizeof he);
+  he.quantity = 1;
+  he.priority = 0;
+  std::memcpy(he.author, "Bront\x89~Ann", 10);
+  std::memcpy(he.title, "Na\xa7ve", 6);
+  spit(dir + "/1001.ODO", std::string(reinterpret_cast<const char*>(&he), sizeof he));
+  EXPECT_EQ(com_build_transmission_files(), 1);
+  std::string f = slurp(dir + "/$QOBXMIT.001");
+  EXPECT_NE(f.find("~1001~PO 9~~03/04/26~o"), std::string::npos) << f;
+  EXPECT_NE(f.find("\r\nBILL~BILL Cafe Library~Muhle  Road~5   Str.~Town\r\n"), std::string::npos) << f;
+  EXPECT_NE(f.find("\r\n~1~~ODO~Bronte Ann~Naove\r\n"), std::string::npos) << f;
+  char table[] = "\x80\x87\x8e\x99\x9a\xa4\xa5\xe1\x7f\x9b~";
+  com_plain_text(table, 11);
+  EXPECT_STREQ(table, "CcAOUnNs   ");
+}
+
+}  // namespace
+
+#include "programs/transmit/comm.h"
+
+namespace {
+
+// Marking a list as sent finds its directory record by the list number
+// (another station may have compacted the directory since the build), sets
+// the marks in the list file and the record, and never makes a list file
+// that is missing.
+TEST_F(XmitTest, MarkingFindsTheListByNumber) {
+  ListHeader a = list("1001", '*', 'o', ' '), b = list("1003", '*', 'f', ' ');
+  b.dir.copy_mark = '*';
+  write_dir({a, b});
+  spit(dir + "/1003.LST", std::string(reinterpret_cast<const char*>(&b), sizeof b) + std::string(32, 'e'));
+  // List 1003 was record 3 when its file was built; it is record 2 now.
+  EXPECT_EQ(com_mark_sent(3, 1003, "   A1234"), 1);
+  std::string file = slurp(dir + "/1003.LST");
+  std::string head = slurp(dir + "/QOBHEAD.DAT");
+  ASSERT_EQ(head.size(), 3u * LST_HEADER_SIZE);
+  for (const char* h : {file.data(), head.data() + 2 * LST_HEADER_SIZE}) {
+    EXPECT_EQ(std::string(h + 42, 4), "1003");
+    EXPECT_EQ(h[372], ' ');
+    EXPECT_EQ(h[374], 'x');
+    EXPECT_EQ(std::string(h + 445, 8), "   A1234");
+  }
+  EXPECT_EQ(head[2 * LST_HEADER_SIZE + 371], '*');  // the copy mark is the record's
+  EXPECT_EQ(file.substr(LST_HEADER_SIZE), std::string(32, 'e'));
+  EXPECT_EQ(head[LST_HEADER_SIZE + 374], ' ');  // the other list is untouched
+  // Without its list file only the record is marked; a list that is gone
+  // is reported.
+  EXPECT_EQ(com_mark_sent(1, 1001, "      77"), 1);
+  EXPECT_FALSE(exists(dir + "/1001.LST"));
+  EXPECT_EQ(slurp(dir + "/QOBHEAD.DAT")[LST_HEADER_SIZE + 374], 'x');
+  EXPECT_EQ(com_mark_sent(1, 1002, "      78"), 0);
 }
 
 }  // namespace

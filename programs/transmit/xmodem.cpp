@@ -75,7 +75,9 @@ int16_t read_chunk() {
 
 // EOT until the receiver acknowledges it: a receiver may refuse the first
 // one to be sure it was no line noise, and a lost EOT leaves the file
-// unfinished at the other end.
+// unfinished at the other end. Only a NAK or silence asks for it again; any
+// other byte (the start of the receiver's next line when its acknowledgement
+// was lost) ends the wait and is left for the reply reader.
 const char* finish() {
   for (int i = 0; i < EOT_TRIES; i++) {
     if (!put(EOT)) return "cannot send EOT";
@@ -86,8 +88,23 @@ const char* finish() {
       com_wait(1);
       return "aborted at other end";
     }
+    if (reply >= 0 && reply != NAK) {
+      com_unread(reply);
+      return "";
+    }
   }
   return "cannot send EOT";
+}
+
+// The receiver's request for the CRC variant. The CR and LF that end the
+// line before it (the READY reply, read only up to its CR) are passed over.
+bool receiver_wants_crc() {
+  for (int skipped = 0; skipped < 8; skipped++) {
+    int c = com_get_char_timed(15);
+    if (c == 'C') return true;
+    if (c != '\r' && c != '\n') return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -111,16 +128,21 @@ void com_progress() {
 
 const char* com_xmodem_send() {
   if (read_chunk() < 1) return "cannot open file";
-  if (com_get_char_timed(15) != 'C') return "packet timeout";
+  if (!receiver_wants_crc()) return "packet timeout";
   com_status("transmitting file");
   for (;;) {
     g.offset = 0;
+    bool new_block = true;
     while (g.offset < g.chunk_length) {
       if (kbd_poll() == KEY_ESC) {
         cancel();
         return "ESC pressed";
       }
-      choose_block_size();
+      // A retry sends exactly the bytes of the first try: the receiver may
+      // already hold the block (its acknowledgement was lost) and takes the
+      // retry as a duplicate, so a shorter resend would lose or repeat data.
+      if (new_block) choose_block_size();
+      new_block = false;
       if (!send_block()) return "cannot write to port";
       if (!drain()) return "cannot write to port";
       int reply = com_get_char_timed(5);
@@ -128,10 +150,14 @@ const char* com_xmodem_send() {
         g.blocks_acked++;
         g.bytes_acked += g.block_size;
         g.good_in_row++;
-        g.errors_in_row = 0;
         g.block_number++;
         com_progress();
         g.offset = static_cast<int16_t>(g.offset + g.block_size);
+        // A block that needed more than three tries makes the next blocks
+        // small, as the size rule asks for after three errors in a row.
+        if (g.errors_in_row > 2) g.block_size = 128;
+        g.errors_in_row = 0;
+        new_block = true;
         continue;
       }
       if (reply == CAN) {

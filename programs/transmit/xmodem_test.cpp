@@ -34,15 +34,21 @@ struct Packet {
   bool crc_ok = false;
 };
 
+// Answer of the scripted receiver: the block was taken but the
+// acknowledgement was lost on the line.
+constexpr int LOST_ACK = -2;
+
 // A receiver on the other end of the line, scripted by the test: its
-// first byte, and its answer to each packet and to each EOT (-1: none).
+// first bytes, and its answer to each packet and to each EOT (-1: none).
+// Like a real receiver it keeps a block once, and takes a block under the
+// number it took last as a duplicate.
 struct Receiver {
-  int start = 'C';
+  std::string start = "C";
   std::function<int(size_t index, const Packet&)> answer = [](size_t, const Packet&) { return ACK; };
   std::function<int(int index)> eot_answer = [](int) { return ACK; };
   std::vector<Packet> packets;
   std::vector<uint8_t> accepted;
-  int eots = 0, cans = 0;
+  int eots = 0, cans = 0, duplicates = 0, last_taken = 0;
 
   static int next(int idle_ms) {
     for (int waited = 0; waited < idle_ms; waited += 10) {
@@ -53,7 +59,7 @@ struct Receiver {
     return -1;
   }
   void run() {
-    plat_com_putc(PEER, start);
+    for (char c : start) plat_com_putc(PEER, static_cast<unsigned char>(c));
     for (;;) {
       int c = next(1500);
       if (c < 0) return;
@@ -68,12 +74,19 @@ struct Receiver {
         p.crc_ok = com_crc16(p.data.data(), size) == ((hi << 8) | lo);
         packets.push_back(p);
         int a = answer(packets.size() - 1, p);
-        if (a == ACK) accepted.insert(accepted.end(), p.data.begin(), p.data.end());
+        if (a == ACK || a == LOST_ACK) {
+          if (p.number == last_taken) {
+            duplicates++;
+          } else {
+            accepted.insert(accepted.end(), p.data.begin(), p.data.end());
+            last_taken = p.number;
+          }
+        }
         if (a >= 0) plat_com_putc(PEER, a);
       } else if (c == EOT) {
         int a = eot_answer(eots++);
         if (a >= 0) plat_com_putc(PEER, a);
-        if (a == ACK) return;
+        if (a != NAK && a != -1) return;
       } else if (c == CAN) {
         cans++;
       }
@@ -161,19 +174,33 @@ TEST_F(XmodemTest, BlockSizesNumbersAndPadding) {
 }
 
 TEST_F(XmodemTest, LineErrorsShrinkBlocksUntilTheLineIsGoodAgain) {
-  // Three NAKs for block 5: its fourth try carries 128 bytes, and blocks
-  // stay at 128 until 24 in a row were acknowledged on a 1K boundary.
-  std::string data = make_file("XMIT.002", 40 * 1024);
-  Receiver rx;
-  rx.answer = [](size_t i, const Packet&) { return i >= 4 && i <= 6 ? NAK : ACK; };
-  EXPECT_EQ(send("XMIT.002", &rx), "");
-  std::vector<int> got = sizes(rx);
-  ASSERT_GE(got.size(), 32u);
-  EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + 7), repeat(7, 1024));
-  EXPECT_EQ(std::vector<int>(got.begin() + 7, got.begin() + 31), repeat(24, 128));
-  EXPECT_EQ(got[31], 1024);
-  for (int i = 4; i <= 7; i++) EXPECT_EQ(rx.packets[static_cast<size_t>(i)].number, 5);
-  EXPECT_EQ(std::string(rx.accepted.begin(), rx.accepted.end()), data);
+  // Three errors for block 5: its retries carry the same 1024 bytes, the
+  // blocks after it 128 until 24 in a row were acknowledged on a 1K
+  // boundary. Refused and lost acknowledgements alike: a receiver that
+  // already took the block sees the same block again, never a piece of it.
+  struct Case {
+    const char* name;
+    int answer;
+  } cases[] = {{"refused", NAK}, {"acknowledgements lost", LOST_ACK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string data = make_file("XMIT.002", 40 * 1024);
+    Receiver rx;
+    int bad = c.answer;
+    rx.answer = [bad](size_t i, const Packet&) { return i >= 4 && i <= 6 ? bad : ACK; };
+    EXPECT_EQ(send("XMIT.002", &rx), "");
+    std::vector<int> got = sizes(rx);
+    ASSERT_GE(got.size(), 33u);
+    EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + 8), repeat(8, 1024));
+    EXPECT_EQ(std::vector<int>(got.begin() + 8, got.begin() + 32), repeat(24, 128));
+    EXPECT_EQ(got[32], 1024);
+    for (int i = 4; i <= 7; i++) {
+      EXPECT_EQ(rx.packets[static_cast<size_t>(i)].number, 5);
+      EXPECT_EQ(rx.packets[static_cast<size_t>(i)].data, rx.packets[4].data);
+    }
+    EXPECT_EQ(rx.duplicates, c.answer == LOST_ACK ? 3 : 0);
+    EXPECT_EQ(std::string(rx.accepted.begin(), rx.accepted.end()), data);
+  }
 }
 
 TEST_F(XmodemTest, ErrorLimits) {
@@ -215,20 +242,26 @@ TEST_F(XmodemTest, StartCancelAndEndOfFile) {
   struct Case {
     const char* name;
     const char* file;
-    int start;
+    std::string start;
     std::function<int(size_t, const Packet&)> answer;
     std::function<int(int)> eot_answer;
     const char* result;
     int eots;
+    int left;  // the byte left for the reply reader, -1 none
   } cases[] = {
-      {"checksum receiver", "XMIT.004", NAK, nullptr, nullptr, "packet timeout", 0},
-      {"empty file", "EMPTY.001", 'C', nullptr, nullptr, "cannot open file", 0},
-      {"cancelled", "XMIT.004", 'C', [](size_t i, const Packet&) { return i == 1 ? CAN : ACK; },
-       nullptr, "aborted at other end", 0},
-      // A receiver that wants the EOT twice gets it twice.
-      {"EOT refused once", "XMIT.004", 'C', nullptr, [](int i) { return i == 0 ? NAK : ACK; }, "", 2},
-      {"EOT never acknowledged", "XMIT.004", 'C', nullptr, [](int) { return NAK; },
-       "cannot send EOT", 10},
+      {"checksum receiver", "XMIT.004", "\x15", nullptr, nullptr, "packet timeout", 0, -1},
+      {"end of the READY line first", "XMIT.004", "\r\nC", nullptr, nullptr, "", 1, -1},
+      {"a stray byte first", "XMIT.004", "\r\nxC", nullptr, nullptr, "packet timeout", 0, 'C'},
+      {"empty file", "EMPTY.001", "C", nullptr, nullptr, "cannot open file", 0, 'C'},
+      {"cancelled", "XMIT.004", "C", [](size_t i, const Packet&) { return i == 1 ? CAN : ACK; },
+       nullptr, "aborted at other end", 0, -1},
+      // A receiver that wants the EOT twice gets it twice; one that never
+      // answers gets it ten times.
+      {"EOT refused once", "XMIT.004", "C", nullptr, [](int i) { return i == 0 ? NAK : ACK; }, "", 2, -1},
+      {"EOT unanswered", "XMIT.004", "C", nullptr, [](int) { return -1; }, "cannot send EOT", 10, -1},
+      // Its acknowledgement garbled: the next line has begun, and its first
+      // byte stays for the reply reader.
+      {"EOT answered by the next line", "XMIT.004", "C", nullptr, [](int) { return 'R'; }, "", 1, 'R'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,6 +272,8 @@ TEST_F(XmodemTest, StartCancelAndEndOfFile) {
     EXPECT_EQ(send(c.file, &rx), c.result);
     EXPECT_EQ(rx.eots, c.eots);
     EXPECT_EQ(rx.cans, 0);
+    EXPECT_EQ(com_get_char_timed(0.2), c.left);
+    com_forget_unread();
   }
 }
 
@@ -248,7 +283,8 @@ namespace {
 
 // The same upload against an existing XMODEM receiver, when one is installed.
 TEST_F(XmodemTest, ExistingReceiverGetsTheFile) {
-  if (std::system("command -v rx >/dev/null 2>&1") != 0) GTEST_SKIP() << "no rx";
+  if (std::system("command -v rx >/dev/null 2>&1 && command -v socat >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no rx or socat";
   plat_com_close(0);
   plat_com_close(PEER);
   std::string tty;
@@ -259,7 +295,10 @@ TEST_F(XmodemTest, ExistingReceiverGetsTheFile) {
     std::string data = make_file("XMIT.005", size);
     std::string out = dir + "/received.bin";
     std::remove(out.c_str());
-    const char* argv[] = {"rx", "-c", "-q", "received.bin", nullptr};
+    // rx talks to the line through socat over a pipe pair: on a tty, rx
+    // flushes the line when it exits and, on a busy machine, drops its own
+    // last acknowledgement with it.
+    const char* argv[] = {"socat", "-", "EXEC:rx -c -q received.bin", nullptr};
     int pid = plat_com_test_spawn(tty.c_str(), argv);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(std::string(com_transmit_file("XMIT.005")), "");

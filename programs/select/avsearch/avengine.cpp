@@ -333,10 +333,12 @@ CriteriaBlock A, B;
 
 const CodeTable& table(CodeTableId id) { return cat_tables[id]; }
 
-// Marks set among the first n of an array, or 0 when all n are set.
-int marked_some(const char* marks, int n) {
+// Marks set among the first n of a mark array (n cut to its size), or 0
+// when all n are set.
+int marked_some(const char* marks, int size, int n) {
+  if (n > size) n = size;
   int k = 0;
-  for (int i = 0; i < n && i < 100; i++)
+  for (int i = 0; i < n; i++)
     if (marks[i] == CRIT_MARK) k++;
   return k == n ? 0 : k;
 }
@@ -366,6 +368,10 @@ void step_entries(const char* first, int size, const char* key_type, bool whole_
   }
 }
 
+void sel_av_step_authors() { step_entries(B.authors[0], 16, AV_KEY_AUTHOR, false); }
+void sel_av_step_publishers() { step_entries(B.publishers[0], 31, AV_KEY_PUBLISHER, true); }
+void sel_av_step_keywords() { step_entries(B.words[0], 50, AV_KEY_KEYWORD, true); }
+
 bool any_entry(const char* first, int size) {
   for (int i = 0; i < 10; i++)
     if (!crit_empty(first + i * size)) return true;
@@ -375,11 +381,16 @@ bool any_entry(const char* first, int size) {
 // A one-character code as a key.
 std::string code_key(const char* code) { return std::string(1, code && code[0] ? code[0] : ' '); }
 
-void step_marked(const char* marks, CodeTableId id, const char* key_type) {
+void step_marked(const char* marks, int size, CodeTableId id, const char* key_type) {
   step_begin();
   const CodeTable& t = table(id);
-  for (int k = 0; k < t.count && k < 100 && !cancelled; k++)
+  for (int k = 0; k < t.count && k < size && !cancelled; k++)
     if (marks[k] == CRIT_MARK) scan_key(key_type, code_key(t.entries[k].code).c_str());
+}
+
+void sel_av_step_formats() { step_marked(B.binding, sizeof B.binding, CT_AV_FORMAT, AV_KEY_FORMAT); }
+void sel_av_step_languages() {
+  step_marked(B.languages, sizeof B.languages, CT_AV_LANGUAGE, AV_KEY_LANGUAGE);
 }
 
 int year_of(const char* text) { return std::atoi(field_text(text, 5).c_str()); }
@@ -389,7 +400,7 @@ bool years_restrict() {
          year_of(B.year_high) != static_cast<int>(crit_u16(A.latest_allowed));
 }
 
-void step_years() {
+void sel_av_step_pub_years() {
   step_begin();
   int32_t n = sel_av_index_range(AV_KEY_YEAR, field_text(B.year_low, 5).c_str(),
                                  field_text(B.year_high, 5).c_str());
@@ -397,7 +408,7 @@ void step_years() {
 }
 
 // The review rule: m reviews of the n marked sources.
-void step_reviews() {
+void sel_av_step_reviews() {
   step_begin();
   const CodeTable& t = table(CT_AV_REVIEW);
   const int m = B.min_reviews;
@@ -486,7 +497,7 @@ const char* class_key(int mark) {
 
 // Include ranges, and the marked classes that take no Dewey numbers
 // (Nonfiction is what the ranges cover).
-void step_dewey_include() {
+void sel_av_step_dewey_include() {
   step_begin();
   for (int i = 0; i < 10 && !cancelled; i++)
     if (include_row(i)) scan_range(i, DEW_INC_FROM, DEW_INC_THRU);
@@ -501,13 +512,13 @@ int classes_marked() {
   return k;
 }
 
-void step_classes() {
+void sel_av_step_classes() {
   step_begin();
   for (int c = 0; c < 4 && !cancelled; c++)
     if (B.classes[c] == CRIT_MARK) scan_key(AV_KEY_CLASS, class_key(c));
 }
 
-void step_core() {
+void sel_av_step_core() {
   step_begin();
   add_scan(sel_av_index_range(AV_KEY_CORE, " ", "~"));
 }
@@ -515,7 +526,7 @@ void step_core() {
 // Works on the running set itself: without one it starts as every title
 // with a Dewey number and every Fiction, Biography and Easy title. False
 // when nothing is left.
-bool step_dewey_exclude() {
+bool sel_av_step_dewey_exclude() {
   const char* run = sel_av_running_file();
   if (!running_set) {
     crit_kill(run);
@@ -567,20 +578,20 @@ int32_t sel_av_run_search(const CriteriaBlock& a, const CriteriaBlock& b) {
     bool runs;
     void (*run)();
   };
-  const int formats = marked_some(B.binding, table(CT_AV_FORMAT).count);
-  const int languages = marked_some(B.languages, table(CT_AV_LANGUAGE).count);
+  const int formats = marked_some(B.binding, sizeof B.binding, table(CT_AV_FORMAT).count);
+  const int languages = marked_some(B.languages, sizeof B.languages, table(CT_AV_LANGUAGE).count);
   const int classes = classes_marked();
   const Step steps[] = {
-      {any_entry(B.authors[0], 16), [] { step_entries(B.authors[0], 16, AV_KEY_AUTHOR, false); }},
-      {any_entry(B.publishers[0], 31), [] { step_entries(B.publishers[0], 31, AV_KEY_PUBLISHER, true); }},
-      {any_entry(B.words[0], 50), [] { step_entries(B.words[0], 50, AV_KEY_KEYWORD, true); }},
-      {years_restrict(), step_years},
-      {formats > 0, [] { step_marked(B.binding, CT_AV_FORMAT, AV_KEY_FORMAT); }},
-      {B.min_reviews > 0, step_reviews},
-      {languages > 0, [] { step_marked(B.languages, CT_AV_LANGUAGE, AV_KEY_LANGUAGE); }},
-      {any_row(include_row), step_dewey_include},
-      {!any_row(include_row) && classes >= 1 && classes <= 3, step_classes},
-      {B.core == 'C', step_core},
+      {any_entry(B.authors[0], 16), sel_av_step_authors},
+      {any_entry(B.publishers[0], 31), sel_av_step_publishers},
+      {any_entry(B.words[0], 50), sel_av_step_keywords},
+      {years_restrict(), sel_av_step_pub_years},
+      {formats > 0, sel_av_step_formats},
+      {B.min_reviews > 0, sel_av_step_reviews},
+      {languages > 0, sel_av_step_languages},
+      {any_row(include_row), sel_av_step_dewey_include},
+      {!any_row(include_row) && classes >= 1 && classes <= 3, sel_av_step_classes},
+      {B.core == 'C', sel_av_step_core},
   };
   cat_av_index_open();
   bool ran = false, left = true;
@@ -593,7 +604,7 @@ int32_t sel_av_run_search(const CriteriaBlock& a, const CriteriaBlock& b) {
   }
   if (left && !cancelled && any_row(exclude_row)) {
     ran = true;
-    left = step_dewey_exclude();
+    left = sel_av_step_dewey_exclude();
   }
   cat_av_index_close();
   if (cancelled) return -1;

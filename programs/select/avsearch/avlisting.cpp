@@ -58,7 +58,7 @@ void add_entry(WorkWriter<AvListEntry>* w, const AvListEntry& e, ListTotals* t) 
 
 // The header of the finished list (first author and title from the title of
 // entry 1, the totals) and the file cut behind entry n.
-void finish_result_file(int16_t f, int32_t n, ListTotals t) {
+void sel_av_finish_result_file(int16_t f, int32_t n, ListTotals t) {
   ListHeader h;
   if (Read(f, 0, LST_HEADER_SIZE, &h) < LST_HEADER_SIZE) lst_init_header(&h);
   const char* author = "";
@@ -143,7 +143,7 @@ int32_t sel_av_list_results(int interest_filter) {
   w.flush();
   prog_flush();
   Close(in);
-  finish_result_file(out, w.count(), t);
+  sel_av_finish_result_file(out, w.count(), t);
   Close(out);
   cat_av_annotation_close();
   return sel_av_cancelled() ? -1 : w.count();
@@ -186,7 +186,7 @@ int32_t sel_av_list_all(int interest_filter) {
   prog_listing(n);
   cat_av_annotation_open();
   out = Open(cat_paths.work[0], FIO_BINARY);
-  finish_result_file(out, n, t);
+  sel_av_finish_result_file(out, n, t);
   Close(out);
   cat_av_annotation_close();
   return sel_av_cancelled() ? -1 : n;

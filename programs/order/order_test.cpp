@@ -294,7 +294,7 @@ TEST_F(Orders, CdRomQuoteFromTheMenu) {
       "{ENTER}{F10}\"N\"{ENTER}"         // step 1 as imported
       "{ENTER}{DUMP}{DOWN}{F5}{F10}\"N\"{ENTER}"  // step 2: catalog cards as well
       "{ENTER}{ENTER}\"2\"{ENTER}{ENTER}{DOWN}{ENTER}{F10}\"N\"{ENTER}"  // step 3: publisher sequence
-      "{ENTER}{ENTER}{ENTER}{ENTER}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}"        // computer A, disk E
+      "{ENTER}{ENTER}{ENTER}{ENTER}{DUMP}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}"  // computer A, disk E
       "{ENTER}{ENTER}\"2.1\"{ENTER}{ENTER}{ENTER}{ENTER}\"MAIN\"{ENTER}"   // system A 2.1, format A, MAIN
       "{DUMP}{F10}\"N\"{ENTER}"
       "{ENTER}{DUMP}{F10}"               // step 5: call numbers
@@ -307,14 +307,18 @@ TEST_F(Orders, CdRomQuoteFromTheMenu) {
   EXPECT_TRUE(options.has("QOBORDCD -- REQUEST JMX SERVICE (JMX Quote)")) << options.all();
   EXPECT_TRUE(options.has("* 1.  Electronic catalog record on disk"));
   EXPECT_TRUE(options.has("  2.  Catalog cards (complete set)"));
-  const Screen& edata = screen(1);
+  // The disk size choices and the key legend fit in their window.
+  const Screen& disks = screen(1);
+  EXPECT_TRUE(disks.has("3.5 inch double density diskette (720 KB) ")) << disks.all();
+  EXPECT_TRUE(disks.has("highlight.  ENTER selects.  ESC cancels. ")) << disks.all();
+  const Screen& edata = screen(2);
   EXPECT_TRUE(edata.has("ShelfMaster version 2.1")) << edata.all();
   EXPECT_TRUE(edata.has("Tape cartridge ($20.00)"));
   EXPECT_FALSE(edata.has("Bar code label position"));
-  const Screen& calls = screen(2);
+  const Screen& calls = screen(3);
   EXPECT_TRUE(calls.has("Reference"));
   EXPECT_FALSE(calls.has("Professional"));
-  const Screen& totals = screen(3);
+  const Screen& totals = screen(4);
   EXPECT_TRUE(totals.has("Print this JMX Quote request (Y/N)?")) << totals.all();
   EXPECT_TRUE(totals.has("Processing:     22.80"));  // (.85 + .85 - 1.00) x 4 + 20.00
   EXPECT_NE(log().find("QOBPRINT 5 AUTO 2 1 SINGLE"), std::string::npos) << log();
@@ -335,11 +339,16 @@ TEST_F(Orders, CdRomQuoteFromTheMenu) {
 // type menu, every step, the finish, and back in the list manager.
 TEST_F(Orders, PurchaseOrderFromTheMenu) {
   book_list();
-  std::string keys = std::string("{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{F4}{ENTER}") + "{ENTER}" + kStep1 + "{ENTER}" +
-                     kStep2 + "{ENTER}" + kStep3 + "{ENTER}" + kStep4 +
+  std::string keys = std::string("{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{F4}{ENTER}{DUMP}") + "{ENTER}" + kStep1 +
+                     "{ENTER}" + kStep2 + "{ENTER}" + kStep3 + "{ENTER}" + kStep4 +
                      "{ENTER}{F10}{ENTER}{F10}{ENTER}{F10}{ENTER}\"N\"{ENTER}{DUMP}{ESC}";
   int rc = run("QOBMENU", keys);
   EXPECT_EQ(rc, 99);
+  // The order program starts on a clear screen: nothing of the list
+  // manager's legend is left below the step menu.
+  const Screen& steps = screen(0);
+  EXPECT_TRUE(steps.has("Steps in creating a purchase order:")) << steps.all();
+  for (int r = 20; r < 25; ++r) EXPECT_EQ(steps.rows.at(r).find_first_not_of(' '), std::string::npos) << steps.all();
   const Screen* manager = last_with("QOBEDIT cursor=off dump");
   ASSERT_NE(manager, nullptr) << screen_text();
   EXPECT_TRUE(manager->has("1001 o   BOOK LIST")) << manager->all();

@@ -1,5 +1,6 @@
 #include "programs/order/ordframe.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -337,6 +338,11 @@ int ord_choose(int top, int bottom, int left, int right, const char* caption, co
     bottom = 23;
   }
   if (top < 1) top = 1;
+  // The window grows to the left (then to the right) until the key legend
+  // and the texts fit on their rows, within columns 1 to 78.
+  int need = std::max(ORD_CHOICE_LEGEND_WIDTH, longest + 8);
+  if (right - left + 1 < need) left = std::max(1, right - need + 1);
+  if (right - left + 1 < need) right = std::min(78, left + need - 1);
   int bg = vid_role[VID_ROLE_MSG_BACKGROUND];
   vid_open_window(top, bottom, left, right, bg);
   vid_printf("%s", caption);
@@ -619,6 +625,10 @@ int ord_program_main(const OrdEdition* ed, int argc, char** argv) {
   char today[9];
   lm_today(today);
   vid_current_window();
+  // The list manager's screen comes along in the hand-off; its key legend
+  // would stay below the order windows.
+  vid_attribute(7);
+  vid_clear_window();
   vid_printf_at(0, 0, "%c%c%c %s -- %s", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS], VID_CLEAR_EOL, ed->program,
                 ord_quote() ? "REQUEST JMX SERVICE (JMX Quote)" : "PLACE ORDER");
   vid_printf_at(0, 71, "%s", today);

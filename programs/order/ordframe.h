@@ -128,12 +128,15 @@ void ord_highlight(int row, int left, int right, int on);
 // ---------------------------------------------------------------------------
 
 constexpr int ORD_CHOICES_MAX = 12;
+// Interior columns the key legend of a choice list takes.
+constexpr int ORD_CHOICE_LEGEND_WIDTH = 46;
 
 // A choice list in its own window: the caption on row 0, the texts from
 // row 2 at column 7 (a text with '\\' takes two rows), the bar on `start`
 // (the first choice when out of range), up/down/Home/PgUp/End/PgDn move,
 // ENTER takes, ESC leaves. Returns the index or -1. top..bottom, left..right
-// are the screen rows and columns of the window's interior; bottom < 0
+// are the screen rows and columns of the window's interior (widened, the
+// right edge kept, when the legend or a text would not fit); bottom < 0
 // makes the window as high as its texts need.
 int ord_choose(int top, int bottom, int left, int right, const char* caption, const char* const* texts,
                int n, int start);

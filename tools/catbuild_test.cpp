@@ -174,6 +174,24 @@ TEST(CatalogBuilder, SampleRecordsAreConsistent) {
   fs::remove_all(dir);
 }
 
+// The programs cut each part of a code table entry to its section's width;
+// the sample's texts fit, so the mark lists and cards show them whole.
+TEST(CatalogBuilder, SampleCodeTableTextsFitTheirWidths) {
+  fs::path dir = build_catalog("table", "");
+  std::string table = slurp(dir / "QOBTABLE.DAT");
+  cat_parse_table_text(table.data(), table.size());
+  for (int t = 0; t < CT_TABLE_COUNT; ++t) {
+    ASSERT_GT(cat_tables[t].count, 0) << "table " << t;
+    for (int i = 0; i < cat_tables[t].count; ++i) {
+      const CodeEntry& e = cat_tables[t].entries[i];
+      // A description read whole ends a line of the file.
+      EXPECT_NE(table.find(std::string(e.desc) + "\r\n"), std::string::npos) << "table " << t << ": " << e.desc;
+    }
+  }
+  cat_free_tables();
+  fs::remove_all(dir);
+}
+
 TEST(CatalogBuilder, OlderLayoutCutsTitleRecords) {
   fs::path cur = build_catalog("layout-cur", ""), old = build_catalog("layout-old", "--old-layout");
   std::string a = slurp(cur / "BOOKTITL.DAT"), b = slurp(old / "BOOKTITL.DAT");

@@ -181,8 +181,8 @@ void paint() {
       std::snprintf(msg, sizeof msg,
                     "\033[0m\033[?25l\033[H\033[2JThis program needs a terminal of at least "
                     "80 columns and 25 lines;\r\nthis one has %d columns and %d lines. "
-                    "Please make it larger.\r\nKeys wait until the window is large enough: "
-                    "keys pressed before then are ignored.",
+                    "Please make it larger.\r\nKeys pressed before it is large enough "
+                    "are ignored.",
                     cols, rows);
       write_all(msg);
       g_too_small = true;

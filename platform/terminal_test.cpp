@@ -259,7 +259,7 @@ TEST(TerminalWriter, SmallTerminalGetsAMessageUntilItGrows) {
   EXPECT_NE(first.find("needs a terminal of at least 80 columns and 25 lines"), std::string::npos)
       << first;
   EXPECT_NE(first.find("70 columns and 20 lines"), std::string::npos) << first;
-  EXPECT_NE(first.find("Keys wait until the window is large enough"), std::string::npos) << first;
+  EXPECT_NE(first.find("Keys pressed before it is large enough are ignored."), std::string::npos) << first;
   EXPECT_EQ(first.find("\u263a"), std::string::npos);
   // Keys pressed behind the message are dropped, not acted on unseen.
   run.keys("xx");

@@ -18,6 +18,11 @@ ListHeader prt_list;
 ListEntry prt_entry;
 HandEntry prt_hand;
 PrtWork* prt_work = nullptr;
+PrtText* prt_text = nullptr;
+
+namespace {
+void* work_block = nullptr;
+}
 
 void prt_read_command_line() {
   lm_item(&prt.item, &prt.sub_item);
@@ -50,20 +55,30 @@ int prt_lines_per_page() {
   return n < PRT_MIN_LINES_PER_PAGE ? PRT_MIN_LINES_PER_PAGE : n;
 }
 
-void prt_alloc_buffers(const char* operation) {
-  if (prt_work != nullptr) return;
-  prt_work = static_cast<PrtWork*>(mem_alloc_far(sizeof(PrtWork)));
-  if (prt_work == nullptr) {
+void prt_alloc_buffers(const char* operation, int with_kit) {
+  if (work_block != nullptr) return;
+  uint16_t bytes = with_kit ? sizeof(PrtWork) : sizeof(PrtText);
+  work_block = mem_alloc_far(bytes);
+  if (work_block == nullptr) {
     char size[16];
-    std::snprintf(size, sizeof size, "%i", static_cast<int>(sizeof(PrtWork)));
+    std::snprintf(size, sizeof size, "%u", static_cast<unsigned>(bytes));
     err_system(operation, size, "Out of memory");
   }
-  std::memset(prt_work, 0, sizeof(PrtWork));
+  std::memset(work_block, 0, bytes);
+  if (with_kit) {
+    prt_work = static_cast<PrtWork*>(work_block);
+    prt_text = prt_work;
+  } else {
+    prt_work = nullptr;
+    prt_text = static_cast<PrtText*>(work_block);
+  }
 }
 
 void prt_free_buffers() {
-  mem_free_far(prt_work);
+  mem_free_far(work_block);
+  work_block = nullptr;
   prt_work = nullptr;
+  prt_text = nullptr;
 }
 
 void prt_close_printer() {

@@ -18,31 +18,7 @@ namespace {
 
 constexpr int KIT_TEXT = 4096;
 
-// Bounded text builder over a fixed area.
-struct Text {
-  char* buf;
-  size_t cap;  // bytes available, NUL included
-  size_t len;
-  void add(const char* s, size_t n) {
-    if (len + 1 >= cap) return;
-    if (n > cap - 1 - len) n = cap - 1 - len;
-    std::memcpy(buf + len, s, n);
-    len += n;
-    buf[len] = 0;
-  }
-  void add(const char* s) { add(s, std::strlen(s)); }
-  void addf(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-    char tmp[4200];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = std::vsnprintf(tmp, sizeof tmp, fmt, ap);
-    va_end(ap);
-    if (n > 0) add(tmp, static_cast<size_t>(n) < sizeof tmp ? static_cast<size_t>(n) : sizeof tmp - 1);
-  }
-  void rtrim() {
-    while (len > 0 && buf[len - 1] == ' ') buf[--len] = 0;
-  }
-};
+using Text = PrtAppender;
 
 // Copies n bytes of a fixed field (stopping at a NUL), trimmed.
 void fixed_text(const char* p, size_t n, char* out, size_t size) {
@@ -362,12 +338,18 @@ void prt_missing_item() {
   const char* binding = "";
   if (prt_entry.flags & ENTRY_PAPERBACK) binding = "PAP";
   if (prt_entry.flags & ENTRY_CDROM) binding = "CDR";
-  if (prt.lines > prt_lines_per_page() - 2) prt_new_page();
-  prt_page_printf("\n");
   char item[8];
   prt_item_text(prt_entry.item_number, item);
-  prt_item_line(item, 7, 44, "----- not in current catalog -----", binding, prt_entry.quantity,
-                prt_entry.priority == 'p' ? 'p' : ' ', prt_entry.price);
+  prt_missing_line(item, 7, 44, binding, prt_entry.quantity, prt_entry.priority == 'p' ? 'p' : ' ',
+                   prt_entry.price);
+}
+
+void prt_missing_line(const char* item, int item_width, int first_width, const char* binding, int quantity,
+                      char priority, int32_t price) {
+  if (prt.lines > prt_lines_per_page() - 2) prt_new_page();
+  prt_page_printf("\n");
+  prt_item_line(item, item_width, first_width, "----- not in current catalog -----", binding, quantity, priority,
+                price);
   prt.lines += 2;
 }
 

@@ -8,8 +8,11 @@
 // spooled sections, the hand-entry text, the wrapping and the totals.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "services/bookcat.h"
 #include "services/listdir.h"
@@ -32,6 +35,32 @@ struct PrtWork : PrtText {
   char kit[PRT_AREA];    // kit text of the current title (4096 + NUL used)
 };
 static_assert(sizeof(PrtWork) == 12336);
+
+// A bounded text builder over a fixed area (the entry texts).
+struct PrtAppender {
+  char* buf;
+  size_t cap;  // bytes available, NUL included
+  size_t len;
+  void add(const char* s, size_t n) {
+    if (len + 1 >= cap) return;
+    if (n > cap - 1 - len) n = cap - 1 - len;
+    std::memcpy(buf + len, s, n);
+    len += n;
+    buf[len] = 0;
+  }
+  void add(const char* s) { add(s, std::strlen(s)); }
+  void addf(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    char tmp[4200];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(tmp, sizeof tmp, fmt, ap);
+    va_end(ap);
+    if (n > 0) add(tmp, static_cast<size_t>(n) < sizeof tmp ? static_cast<size_t>(n) : sizeof tmp - 1);
+  }
+  void rtrim() {
+    while (len > 0 && buf[len - 1] == ' ') buf[--len] = 0;
+  }
+};
 
 // Totals of one printout. Sums are 64-bit; they saturate when printed.
 struct PrtTotals {
@@ -143,6 +172,10 @@ void prt_item_line(const char* item, int item_width, int first_width, const char
 // fit, the item line, then the other lines indented by three blanks.
 void prt_print_wrapped(int count, const char* item, int item_width, int first_width, const char* binding,
                        int quantity, char priority, int32_t price);
+
+// The line of an entry whose title is not in the current catalog.
+void prt_missing_line(const char* item, int item_width, int first_width, const char* binding, int quantity,
+                      char priority, int32_t price);
 
 void prt_catalog_item(int16_t title_file, int16_t kit_file, char title_type);
 void prt_missing_item();

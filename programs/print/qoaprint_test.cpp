@@ -85,6 +85,21 @@ class AvPrint : public PrintTest {
     return h;
   }
 
+  // Video and audio items, an item no longer in the catalog and a title
+  // added by hand.
+  PrintList mixed_list() {
+    return {.name = "MEDIA FOR THE FALL",
+            .type = '4',
+            .notes = {"videos for the science room", "", "and audiobooks"},
+            .av = {item("Whales and Dolphins", 0, 2), item("Whales and Dolphins", 2, 1), item("Cats and Kittens", 0, 1),
+                   item("Cats and Kittens", 1, 3), missing("6100999", 2495, 2), item("The Cat Who Went to Sea", 1, 1)},
+            .av_hands = {hand("Our Town on Film", "Local Historical", "Town Press", 1500, 2, "LOCAL1")}};
+  }
+  // The real list manager instead of the stand-in.
+  void real_list_manager() {
+    fs::copy_file(fs::path(QOB_BIN_DIR) / "QOBEDIT", qob_ / "FIXED" / "QOBEDIT", fs::copy_options::overwrite_existing);
+  }
+
   // The audiovisual sections of the order text table.
   void av_order_text() {
     std::string t =
@@ -218,13 +233,7 @@ void av_quote_request(ListHeader* h) {
 // The golden printouts: the bytes sent to the printer, compared whole.
 TEST_F(AvPrint, GoldenPrintouts) {
   av_order_text();
-  PrintList mixed{.name = "MEDIA FOR THE FALL",
-                  .type = '4',
-                  .notes = {"videos for the science room", "", "and audiobooks"},
-                  .av = {item("Whales and Dolphins", 0, 2), item("Whales and Dolphins", 2, 1),
-                         item("Cats and Kittens", 0, 1), item("Cats and Kittens", 1, 3),
-                         missing("6100999", 2495, 2), item("The Cat Who Went to Sea", 1, 1)},
-                  .av_hands = {hand("Our Town on Film", "Local Historical", "Town Press", 1500, 2, "LOCAL1")}};
+  PrintList mixed = mixed_list();
   PrintList video{.name = "VIDEO ONLY",
                   .type = '4',
                   .av = {item("Volcanoes: Fire from the Earth", 0), item("Dinosaurs: Giants of the Past", 0, 4),
@@ -308,6 +317,14 @@ TEST_F(AvPrint, EachPassHasItsOwnPagesAndTotals) {
               std::string::npos)
         << p[i].text;
   }
+
+  // A page range applies to each pass: pages 2 to 2 print page 2 of both.
+  ASSERT_EQ(qoaprint("5 AUTO 2 1 SINGLE", "{HOME}{BS}{BS}{BS}{BS}{BS}\"2\"{TAB}{BS}{BS}{BS}{BS}{BS}\"2\"{F10}{ENTER}"), 0);
+  std::vector<std::string> headers;
+  std::string got = printout();
+  for (size_t at = got.find("QOAPRINT"); at != std::string::npos; at = got.find("QOAPRINT", at + 1))
+    headers.push_back(got.substr(at + 30, 6) + got.substr(got.find("PAGE", at), 6));
+  EXPECT_EQ(headers, (std::vector<std::string>{"VIDEO PAGE 2", "AUDIO PAGE 2"}));
 
   // Only audio items: the video pass prints nothing at all.
   l.av = {item("The Cat Who Went to Sea", 0), item("The Cat Who Went to Sea", 1)};
@@ -418,4 +435,80 @@ TEST_F(AvPrint, ExitsAndTheNotice) {
   EXPECT_EQ(qoaprint("5 AUTO 2 1 SINGLE", "{F10}{ENTER}", "QOB_FAR_LIMIT=8000"), 3);
   for (const char* t : {"Memory allocation for buffers", "8224", "Out of memory"})
     EXPECT_NE(screens().find(t), std::string::npos) << t << "\n" << screens();
+}
+
+// The road from the list manager: F1 on an audiovisual list prints it as a
+// list in both passes, the notice says where to send it, and ENTER goes
+// back to the manager on the same list.
+TEST_F(AvPrint, FromTheListManager) {
+  real_list_manager();
+  make_lists({mixed_list()});
+  EXPECT_EQ(print("QOBEDIT 4 3", "{F1}{ENTER}{F10}{DUMP}{ENTER}"), 99);
+  std::string s = screens();
+  EXPECT_NE(s.find("exec C:\\QOB\\FIXED\\QOAPRINT 4 AUTO 2 1 SINGLE"), std::string::npos) << s;
+  EXPECT_NE(s.find("The list you have printed is for audiovisual materials."), std::string::npos) << s;
+  EXPECT_NE(s.find("exec C:\\QOB\\FIXED\\QOBEDIT 4 AUTO 2 1"), std::string::npos) << s;
+  expect_golden("av-list.prn", printout());
+}
+
+// F4 on an audiovisual list in the manager's prepare mode: the notice names
+// the audiovisual firm with its postal address.
+TEST_F(AvPrint, TheListManagersAudiovisualNotice) {
+  real_list_manager();
+  make_lists({mixed_list()});
+  EXPECT_EQ(print("QOBEDIT 5 3", "{F4}{DUMP}{ESC}"), 99);
+  std::istringstream in(screens());
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("=== QOBEDIT") == 0 && line.find(" dump") != std::string::npos) {
+      for (int r = 0; r < 25 && std::getline(in, line); r++) rows.push_back(line);
+      break;
+    }
+  }
+  ASSERT_EQ(rows.size(), 25u) << screens();
+  auto row_of = [&](const std::string& text) {
+    for (size_t r = 0; r < rows.size(); r++)
+      if (rows[r].find(text) != std::string::npos) return static_cast<int>(r);
+    return -1;
+  };
+  int sent = row_of(" After you have prepared your order or quote it should be sent to:");
+  ASSERT_GE(sent, 0) << screens();
+  for (int k = 0; k < 3; k++) {
+    const char* line = (const char*[]){AV_FIRM_NAME, AV_FIRM_STREET, AV_FIRM_CITY}[k];
+    EXPECT_EQ(row_of(line), sent + 2 + k) << line << "\n" << screens();
+    EXPECT_EQ(rows[static_cast<size_t>(sent + 2 + k)].find(line),
+              rows[static_cast<size_t>(sent)].find(" After") + 10) << line;
+  }
+  EXPECT_EQ(row_of(" ENTER continues."), sent + 6);
+}
+
+// The road from a finished audiovisual order: QOAORDER's finish asks to
+// print and starts QOAPRINT with its command line; both passes are printed
+// and the manager comes back.
+TEST_F(AvPrint, FromAFinishedOrder) {
+  real_list_manager();
+  av_order_text();
+  PrintList l = mixed_list();
+  l.status = 'o';
+  l.order = av_purchase_order;
+  make_lists({l});
+  EXPECT_EQ(print("QOAORDER 5 AUTO 2 1 1 o 4", "{END}{ENTER}{DUMP}\"Y\"{ENTER}{F10}{DUMP}{ENTER}"), 99);
+  std::string s = screens();
+  EXPECT_NE(s.find("exec C:\\QOB\\FIXED\\QOAPRINT 5 AUTO 2 1 SINGLE"), std::string::npos) << s;
+  EXPECT_NE(s.find(" It should be sent directly to:"), std::string::npos) << s;
+  EXPECT_NE(s.find("exec C:\\QOB\\FIXED\\QOBEDIT 5 AUTO 2 1"), std::string::npos) << s;
+  std::vector<Pass> p = passes_of(printout());
+  ASSERT_EQ(p.size(), 2u) << printout();
+  EXPECT_NE(p[0].text.find("PO number:  V-7781"), std::string::npos);
+  EXPECT_NE(p[1].text.find("PO number:  A-7782"), std::string::npos);
+  // The processing cost printed per pass is the order program's rule on the
+  // pass's quantity; the finish saved the cost of the whole order.
+  std::string dir = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  ASSERT_GE(dir.size(), 2 * sizeof(ListHeader));
+  ListHeader saved;
+  std::memcpy(&saved, dir.data() + sizeof(ListHeader), sizeof saved);
+  std::string video_cost = pu_money_text(static_cast<int32_t>(ord_processing_cost_av(&saved, 7)), 10, 2, 0);
+  std::string audio_cost = pu_money_text(static_cast<int32_t>(ord_processing_cost_av(&saved, 5)), 10, 2, 0);
+  EXPECT_NE(p[0].text.find("    Processing:" + std::string(14, ' ') + video_cost), std::string::npos) << p[0].text;
+  EXPECT_NE(p[1].text.find("    Processing:" + std::string(14, ' ') + audio_cost), std::string::npos) << p[1].text;
 }

@@ -11,6 +11,7 @@
 #include "programs/lists/lists.h"
 #include "programs/print/lprint.h"
 #include "programs/print/print.h"
+#include "services/codetab.h"
 #include "services/startup.h"
 
 PrtState prt;
@@ -42,6 +43,21 @@ void prt_read_command_line() {
   prt.printer_open = 0;
   prt.halted = 0;
   prt.annotated = 0;
+}
+
+int32_t prt_start_up(int argc, char** argv, const char* title, const char* date_prefix, void (*load_texts)()) {
+  cat_program_start(argc, argv, cat_load_table_file);
+  prt_read_command_line();
+  if (load_texts != nullptr) load_texts();
+  prt_catalog_date_caption(cat_catalog_id, date_prefix, prt.catalog_date, sizeof prt.catalog_date);
+  vid_current_window();
+  vid_attribute(7);
+  vid_clear_window();
+  vid_printf_at(0, 0, "%c%c%c %s", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS], VID_CLEAR_EOL, title);
+  vid_printf_at(0, 71, "%s", prt.today);
+  lst_open_head_file();
+  int32_t count = Fheader(lst_head_file, LST_HEADER_SIZE);
+  return count < 0 ? 0 : count;
 }
 
 void prt_catalog_date_caption(const char* id, const char* prefix, char* out, int size) {

@@ -108,6 +108,11 @@ extern TitleRecord prt_title;
 // Start-up, dialogs, exits
 // ---------------------------------------------------------------------------
 
+// The start of a print program: start-up (configuration, code tables),
+// the command line, the program's own texts (load_texts, may be null), the
+// catalog-date caption with its prefix, the screen with its title, and the
+// list directory opened. Returns the directory's record count.
+int32_t prt_start_up(int argc, char** argv, const char* title, const char* date_prefix, void (*load_texts)());
 // The command line into prt (item, sub-item, row, record, MARKED, TRANSMIT),
 // today's date and time, copies 1, pages 1..99999, printer flags clear.
 void prt_read_command_line();

@@ -49,19 +49,10 @@ void prt_av_vendor_notice(int order) {
 }
 
 int prt_av_main(int argc, char** argv) {
-  cat_program_start(argc, argv, cat_load_table_file);
-  prt_read_command_line();
+  int32_t count = prt_start_up(argc, argv, "QOAPRINT -- PRINT AN AUDIOVISUAL LIST", "MARLOWIND date:  ", nullptr);
+  // No marked mode and no printing before transmitting in this edition.
   prt.marked = 0;
   prt.transmit = 0;
-  prt_catalog_date_caption(cat_catalog_id, "MARLOWIND date:  ", prt.catalog_date, sizeof prt.catalog_date);
-  vid_current_window();
-  vid_attribute(7);
-  vid_clear_window();
-  vid_printf_at(0, 0, "%c%c%c QOAPRINT -- PRINT AN AUDIOVISUAL LIST", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS],
-                VID_CLEAR_EOL);
-  vid_printf_at(0, 71, "%s", prt.today);
-  lst_open_head_file();
-  int32_t count = Fheader(lst_head_file, LST_HEADER_SIZE);
 
   vid_open_window(2, 14, 19, 60, vid_role[VID_ROLE_FIELD_NAMES]);
   if (prt.record < 1 || prt.record > count) prt_av_chain_back(1);

@@ -387,6 +387,29 @@ TEST_F(AvPrint, EveryTitleStartsFromAnEmptyText) {
   EXPECT_NE(p.find("Total titles:      3"), std::string::npos);
 }
 
+// "Use options on my file" (a byte the audiovisual order program leaves
+// alone) shortens the electronic section and the totals as in book orders.
+TEST_F(AvPrint, OptionsOnFileShortenTheOrder) {
+  av_order_text();
+  PrintList l = mixed_list();
+  l.status = 'o';
+  l.order = [](ListHeader* h) {
+    av_purchase_order(h);
+    ord_bytes(h)[OB_OPTIONS] = 'A';
+  };
+  make_lists({l});
+  ASSERT_EQ(qoaprint("5 AUTO 2 1 SINGLE", "{F10}{ENTER}"), 0);
+  std::string p = printout();
+  for (const char* present : {"Electronic data and bar code specifications:\r\n"
+                              "  Starting bar code # for this order ...  Set aside 3000 thru 3999\r\n\f",
+                              "Processing costs will be calculated per your file at Varnock Library Resources.\r\n",
+                              "  3.   Complete Cataloging and Processing for Recordings:\r\n",
+                              "Call number specifications:\r\n  Subject headings"})
+    EXPECT_NE(p.find(present), std::string::npos) << present;
+  for (const char* absent : {"Bar code label positions:", "Computer ....", "Grand total:", "Processing:"})
+    EXPECT_EQ(p.find(absent), std::string::npos) << absent;
+}
+
 // The exits without printing, and after it: the notice comes only when
 // printing was started.
 TEST_F(AvPrint, ExitsAndTheNotice) {

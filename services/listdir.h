@@ -216,7 +216,7 @@ int32_t lst_append_record(const ListHeader* header);
 int32_t lst_update_record(const ListHeader* header, int32_t hint, int keep_marks);
 
 // Replaces block `block` (1..7: the customer block and the order
-// specification blocks of the saved order defaults) of record 0 with
+// blocks of the saved order defaults) of record 0 with
 // `length` bytes of `data` (at most 512; the rest of the block is kept).
 // Nothing else of record 0 changes, so its last list number is never set
 // back.

@@ -2,6 +2,8 @@
 // installation: every step's screen, the bytes the finish saves, the rules
 // of the header step, cancelled steps, examine mode, and the road from the
 // main menu.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "programs/order/order_testing.h"
@@ -29,7 +31,13 @@ class AvOrders : public OrderTest {
     OrderTest::SetUp();
     if (HasFatalFailure()) return;
     // The items of the sample catalog, video and audio apart.
-    std::snprintf(cat_paths.avan, sizeof cat_paths.avan, "%s", (qob_ / "FIXED" / "AVAN.DAT").c_str());
+    // Read through a short copy: catalog paths hold 80 characters, and the
+    // test's installation may lie deep in a build tree.
+    fs::path copy = fs::temp_directory_path() / ("qav" + std::to_string(::getpid()));
+    fs::create_directories(copy);
+    fs::copy_file(qob_ / "FIXED" / "AVAN.DAT", copy / "AVAN.DAT", fs::copy_options::overwrite_existing);
+    ASSERT_LT((copy / "AVAN.DAT").string().size(), static_cast<size_t>(CAT_PATH));
+    std::snprintf(cat_paths.avan, sizeof cat_paths.avan, "%s", (copy / "AVAN.DAT").c_str());
     cat_av_annotation_open();
     while (cat_av_annotation_next() > 0) {
       for (int s = 0; s < AV_SLOTS; ++s) {
@@ -47,6 +55,7 @@ class AvOrders : public OrderTest {
       }
     }
     cat_av_annotation_close();
+    fs::remove_all(copy);
     ASSERT_GE(video_.size(), 4u);
     ASSERT_GE(audio_.size(), 3u);
   }
@@ -63,16 +72,7 @@ class AvOrders : public OrderTest {
     av_entries_.clear();
     for (size_t i = 0; i < lists.size(); i++) {
       const AvList& t = lists[i];
-      ListHeader h;
-      lst_init_header(&h);
-      std::snprintf(num, sizeof num, "%04d", 1001 + static_cast<int>(i));
-      std::memcpy(h.dir.list_number, num, 4);
-      std::memcpy(h.dir.name, t.name.data(), std::min<size_t>(t.name.size(), 40));
-      std::memcpy(h.dir.created, "960515", 6);
-      std::memcpy(h.dir.updated, "960520", 6);
-      std::memcpy(h.dir.update_time, "0930", 4);
-      h.dir.title_type = t.type;
-      h.dir.order_status = t.status;
+      ListHeader h = list_header(1001 + static_cast<int>(i), t.name, t.type, t.status);
       std::vector<AvListEntry> entries;
       for (size_t k = 0; k < t.video.size(); ++k) {
         entries.push_back(video_.at(k));
@@ -104,23 +104,6 @@ class AvOrders : public OrderTest {
       if (!hands.empty()) spit(list_file(1001 + static_cast<int>(i), "ODO"), bytes_of(hands.data(), hands.size()));
     }
     spit(qob_ / "FILES" / "QOBHEAD.DAT", dir);
-  }
-
-  // Gives list `record` the order blocks of `order` (its list data kept).
-  void set_order(int record, const ListHeader& order) {
-    auto dir = directory();
-    ListHeader& h = dir[record];
-    char* b = ord_bytes(&h);
-    const char* o = ord_bytes(&order);
-    h.dir.order_status = order.dir.order_status;
-    std::memcpy(b + 416, o + 416, 29);
-    std::memcpy(b + 468, o + 468, 16);
-    std::memcpy(b + 491, o + 491, 14);
-    std::memcpy(b + 512, o + 512, 4096 - 512);
-    spit(qob_ / "FILES" / "QOBHEAD.DAT", bytes_of(dir.data(), dir.size()));
-    std::string lst = slurp(list_file(lst_number_of(&h), "LST"));
-    std::memcpy(lst.data(), &h, sizeof h);
-    spit(list_file(lst_number_of(&h), "LST"), lst);
   }
 
   int64_t price_of(const std::vector<AvListEntry>& e) const {
@@ -157,10 +140,6 @@ ListHeader av_prepared(char status = 'o') {
   return h;
 }
 
-std::string wrow(const Screen& s, int top, int r) { return s.rows.at(static_cast<size_t>(top + r)).substr(3); }
-bool has_marker(const Screen& s, int step, const std::string& marker) {
-  return wrow(s, 2, 6 + step).substr(1, marker.size()) == marker;
-}
 std::string money(int64_t cents) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
@@ -203,7 +182,7 @@ TEST_F(AvOrders, PurchaseOrderStepByStep) {
   {
     auto dir = directory();  // marked for copying and transmitting in the directory only
     dir[1].dir.copy_mark = dir[1].dir.xmit_mark = '*';
-    spit(qob_ / "FILES" / "QOBHEAD.DAT", bytes_of(dir.data(), dir.size()));
+    write_directory(dir);
   }
   std::string keys = std::string("{DUMP}{ENTER}") + kHeader + "{DUMP}{ENTER}" + kOptions + "{ENTER}" + kPockets +
                      "{ENTER}" + kTheft + "{ENTER}" + kEdata + "{DUMP}{F10}{ENTER}" + kCatalog + "{DUMP}{F10}" +
@@ -323,7 +302,7 @@ TEST_F(AvOrders, HeaderStepRules) {
   // copies come from the saved default.
   dir = directory();
   std::memset(ord_bytes(&dir[0]) + AV_DNE, ' ', 13);
-  spit(qob_ / "FILES" / "QOBHEAD.DAT", bytes_of(dir.data(), dir.size()));
+  write_directory(dir);
   run_order("QOAORDER", 3, 2, 'f', '4', "{ENTER}{DUMP}{F10}{DUMP}{ESC}");
   ASSERT_GE(screens_.size(), 2u) << all_screens();
   EXPECT_TRUE(screen(0).has("QOAORDER -- REQUEST JMX SERVICE (JMX Quote)")) << screen(0).all();

@@ -86,13 +86,7 @@ void choice_dialog(int r) {
       break;
     }
     if (key == EK_ESC) break;
-    switch (key) {
-      case EK_UP: if (choice > 0) --choice; break;
-      case EK_DOWN: if (choice < n - 1) ++choice; break;
-      case EK_HOME: case EK_PGUP: choice = 0; break;
-      case EK_END: case EK_PGDN: choice = n - 1; break;
-      default: err_notice("arrows or ENTER or ESC"); break;
-    }
+    ord_move_choice(key, &choice, n);
   }
   vid_close_window();
 }

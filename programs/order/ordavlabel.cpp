@@ -31,10 +31,10 @@ char* position(int i) { return b() + (i == kSecond ? AV_SECOND_POSITION : AV_LAB
 char* orientation(int i) { return b() + (i == kSecond ? AV_SECOND_ORIENTATION : AV_ORIENTATIONS + i); }
 int row_of(int i) { return i == kSecond ? kSecondRow : 3 + i; }
 
+// The orientation letter is shown as its word.
 void show_orientation(int i) {
   char c = *orientation(i);
-  vid_printf_at(row_of(i), 67, "%c %-10s", c == 'H' || c == 'V' ? c : ' ',
-                c == 'H' ? "Horizontal" : c == 'V' ? "Vertical" : "");
+  vid_printf_at(row_of(i), 67, "%-10s", c == 'H' ? "Horizontal" : c == 'V' ? "Vertical" : "");
 }
 
 void show_second(int type) {
@@ -95,6 +95,7 @@ void ord_label_positions_av() {
       }
     } else {
       char c = *orientation(at);
+      vid_printf_at(row_of(at), 67, "%10s", "");
       ent_preset("%c", c == 'H' || c == 'V' ? c : ' ');
       int normal = vid_attribute(-1);
       vid_attribute(vid_role[VID_ROLE_CURRENT_FIELD]);

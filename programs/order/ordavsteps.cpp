@@ -76,15 +76,9 @@ int bar_choice(const char* caption, const char* const* texts, int n, int first, 
     ord_highlight(first + choice, 6, 7 + longest, 1);
     int key = ord_key(first + choice, 77, "AcoI*XCETUDHNPQ");
     ord_highlight(first + choice, 6, 7 + longest, 0);
-    switch (key) {
-      case EK_EMPTY: return choice;
-      case EK_ESC: return -1;
-      case EK_UP: if (choice > 0) --choice; break;
-      case EK_DOWN: if (choice < n - 1) ++choice; break;
-      case EK_HOME: case EK_PGUP: choice = 0; break;
-      case EK_END: case EK_PGDN: choice = n - 1; break;
-      default: err_notice("arrows or ENTER or ESC"); break;
-    }
+    if (key == EK_EMPTY) return choice;
+    if (key == EK_ESC) return -1;
+    ord_move_choice(key, &choice, n);
   }
 }
 
@@ -290,13 +284,7 @@ int ord_step_options_av() {
       result = cancel_block(2);
       break;
     }
-    switch (key) {
-      case EK_UP: if (choice > 0) --choice; break;
-      case EK_DOWN: if (choice < AV_PACKAGE_COUNT - 1) ++choice; break;
-      case EK_HOME: case EK_PGUP: choice = 0; break;
-      case EK_END: case EK_PGDN: choice = AV_PACKAGE_COUNT - 1; break;
-      default: err_notice("arrows or ENTER or ESC"); break;
-    }
+    ord_move_choice(key, &choice, AV_PACKAGE_COUNT);
   }
   vid_close_window();
   return result;

@@ -137,6 +137,10 @@ constexpr int ORD_CHOICES_MAX = 12;
 // makes the window as high as its texts need.
 int ord_choose(int top, int bottom, int left, int right, const char* caption, const char* const* texts,
                int n, int start);
+// A key of a choice bar over choices 0..n-1: up, down, Home and PgUp
+// (first), End and PgDn (last) move it; any other key shows "arrows or
+// ENTER or ESC".
+void ord_move_choice(int key, int* choice, int n);
 // The number of choices of a text-table row: the texts before the first one
 // that does not begin with a printable character, at most max.
 int ord_row_choices(const char* const* row, int max);

@@ -249,7 +249,7 @@ const char* prt_theft_text() { return option_text('F', OB_THEFT, OB_THEFT_FREQUE
 const char* prt_symbology_text() { return option_text('G', OB_SYMBOLOGY_CHOICE, OB_SYMBOLOGY, 30); }
 
 // ---------------------------------------------------------------------------
-// Specification sections
+// Specifications sections
 // ---------------------------------------------------------------------------
 
 void prt_processing_options() {

@@ -125,7 +125,7 @@ class PrintTest : public SampleInstallTest {
         "$$$$$$$ book electronic specifications (short)\r\n"
         "-A- IBM compatible\r\n-A- Macintosh\r\n"
         "-B- 3.5 inch\r\n-B- 5.25 inch\r\n"
-        "-C- Alexandria\r\n-C- Other: _ version _\r\n"
+        "-C- Quillpoint Library System\r\n-C- Other: _ version _\r\n"
         "-D- USMARC\r\n-D- MicroLIF\r\n"
         "-F- Next number on file\r\n-F- Starting with _\r\n-F- Set aside _ thru _\r\n"
         "-G- Codabar\r\n-G- Code 39\r\n-G- Other: _\r\n"

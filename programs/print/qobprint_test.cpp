@@ -471,7 +471,7 @@ TEST_F(Print, SumsSaturateAtTheirFieldWidth) {
   EXPECT_NE(p.find("Total quantity:   2997"), std::string::npos);
 }
 
-// "Use options on my file": the shortened specification pages and no cost.
+// "Use options on my file": the shortened specifications pages and no cost.
 TEST_F(Print, OptionsOnFileShortenTheOrder) {
   order_text();
   PrintList l = plain_list();

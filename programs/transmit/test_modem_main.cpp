@@ -26,6 +26,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -143,19 +144,19 @@ Got read_line(std::string* line, bool echo, int idle_ms) {
 // Relays one XMODEM upload between the line and rx; returns rx's exit
 // status.
 int upload(int number) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
-  const char* slave = ptsname(master);
+  // rx gets a socket pair, not a tty: on a tty rx flushes the line when it
+  // answers and when it exits, which on a busy machine drops a block that
+  // came early or its own last acknowledgement.
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+  int master = pair[0];
+  int keep = -1;
   char file[32];
   std::snprintf(file, sizeof file, "recv.%03d", number);
   pid_t pid = fork();
   if (pid == 0) {
-    // Not rx's controlling terminal: the exit of a session leader hangs its
-    // terminal up, and the hang-up would drop what rx wrote last.
-    setsid();
-    int fd = open(slave, O_RDWR | O_NOCTTY);
-    if (fd < 0 || chdir(g_out.c_str()) != 0) _exit(127);
-    raw(fd);
+    int fd = pair[1];
+    if (chdir(g_out.c_str()) != 0) _exit(127);
     int err = open("rx.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(fd, 0);
     dup2(fd, 1);
@@ -163,10 +164,7 @@ int upload(int number) {
     execlp("rx", "rx", "-c", file, static_cast<char*>(nullptr));
     _exit(127);
   }
-  raw(master);
-  // The parent holds the other end open as well, so that what rx writes
-  // last is not lost when it exits.
-  int keep = open(slave, O_RDWR | O_NOCTTY);
+  close(pair[1]);
   int packet = 0;       // packets seen on the line
   long left = 0;        // bytes of the current packet still to come
   long at = 0;          // position within it

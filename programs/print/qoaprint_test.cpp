@@ -28,7 +28,11 @@ class AvPrint : public PrintTest {
   void SetUp() override {
     PrintTest::SetUp();
     if (HasFatalFailure()) return;
-    std::snprintf(cat_paths.avan, sizeof cat_paths.avan, "%s", (qob_ / "FIXED" / "AVAN.DAT").c_str());
+    // Read from the catalog directory: its full path may be longer than a
+    // catalog path holds.
+    fs::path here = fs::current_path();
+    fs::current_path(qob_ / "FIXED");
+    std::snprintf(cat_paths.avan, sizeof cat_paths.avan, "AVAN.DAT");
     cat_av_annotation_open();
     while (cat_av_annotation_next() > 0) {
       AvTitleRef& t = titles_[cat_av_title.title];
@@ -40,6 +44,7 @@ class AvPrint : public PrintTest {
       }
     }
     cat_av_annotation_close();
+    fs::current_path(here);
     ASSERT_GT(titles_.size(), 50u);
     stand_in("QOBEDIT");
   }

@@ -264,7 +264,7 @@ void cnv_phase2(int partial_only) {
   if (lst_file_size(plain(cat_paths.qobhead)) < LST_HEADER_SIZE) {
     // No directory: no list to convert.
     cnv_close_catalog(&P.cat);
-    vid_close_window();
+    vid_drop_window();
     return;
   }
   // What a crash left half done (a delete, an edit save, a list file
@@ -321,7 +321,8 @@ void cnv_phase2(int partial_only) {
   std::snprintf(params, sizeof params, "%s,%s,4096,4096", cat_paths.work[1], cat_paths.qobhead);
   Fileselect(params, "K,42,1,CSS,<,~");
   Kill(dir_copy());
-  vid_close_window();
+  // Dropped: the progress lines stay on the screen.
+  vid_drop_window();
 }
 
 // ---------------------------------------------------------------------------

@@ -51,22 +51,30 @@ void ins_take_old_settings(const char* const* lines, int count) {
   cfg_device_defaults(&old);
   old.lines_per_page = 60;
   old.modem_port = 1;
+  // The texts are taken as they stand in the file (cut to 40 characters and
+  // trimmed); the start-up reader's upper-casing and added backslash are not
+  // the installer's.
+  char text[21][CFG_TEXT];
+  for (auto& t : text) t[0] = 0;
   int logical = 0;
   for (int i = 0; i < count && logical < 21; i++) {
     cfg_take_device_line(&old, &logical, lines[i]);
+    char* t = text[logical - 1];
+    std::snprintf(t, CFG_TEXT, "%.40s", lines[i]);
+    txt_trim(t);
     if (logical == 2 && (old.param_count < 18 || old.param_count > 21)) return;
   }
   if (count < 2) return;
   DeviceConfig& c = ins.cfg;
-  copy_text(c.diskette, sizeof c.diskette, old.diskette);
-  copy_text(c.printer, sizeof c.printer, old.printer);
+  copy_text(c.diskette, sizeof c.diskette, text[8]);
+  copy_text(c.printer, sizeof c.printer, text[9]);
   c.lines_per_page = old.lines_per_page;
-  copy_text(c.printer_init, sizeof c.printer_init, old.printer_init);
-  copy_text(c.printer_exit, sizeof c.printer_exit, old.printer_exit);
+  copy_text(c.printer_init, sizeof c.printer_init, text[11]);
+  copy_text(c.printer_exit, sizeof c.printer_exit, text[12]);
   c.modem_port = old.modem_port;
   c.baud = old.baud;
-  copy_text(c.modem_init, sizeof c.modem_init, old.modem_init);
-  copy_text(c.modem_reset, sizeof c.modem_reset, old.modem_reset);
+  copy_text(c.modem_init, sizeof c.modem_init, text[15]);
+  copy_text(c.modem_reset, sizeof c.modem_reset, text[16]);
   copy_text(c.currency_name, sizeof c.currency_name, old.currency_name);
   copy_text(c.currency_rate, sizeof c.currency_rate, old.currency_rate);
   // Only the two dialling flags are taken from the telephone line.

@@ -329,6 +329,10 @@ TEST_F(Convert, ReinstallFromTheNewerDiscConvertsSavedLists) {
   EXPECT_TRUE(r.has("Install new version (Y/N)?"));
   EXPECT_TRUE(r.has("exec D:\\QOBCONV 99 99 32 DO_CONVERT " + old_cat.id + " FROM_INSTALL")) << r.screens;
   EXPECT_TRUE(r.has("Installation complete.  To run, type QOB from the C:\\> prompt."));
+  // The progress window is dropped, so its lines stay above the message.
+  const size_t last = r.screens.find("=== QOBCONV cursor=23,0 exit 0");
+  ASSERT_NE(last, std::string::npos) << r.screens;
+  EXPECT_NE(r.screens.find(" phase 2 conversion of list 1002", last), std::string::npos) << r.screens.substr(last);
   for (size_t i = 0; i < lists.size(); i++)
     EXPECT_EQ(lst(lists[i].number), expected_list(lists[i], before[i], lists[i].type)) << lists[i].number;
   EXPECT_EQ(std::string(directory()[0].dir.catalog_id, 6), new_cat.id);

@@ -387,6 +387,8 @@ TEST_F(Convert, Version3ListsThroughBothPhases) {
   EXPECT_TRUE(r.has("Place version 3.0 MARLOWIND into your CD-ROM drive and press ENTER:"));
   EXPECT_TRUE(r.has("Now please re-insert the NEW version of MARLOWIND"));
   EXPECT_TRUE(r.has("(version 6.1, catalog date 09/01/96) into your"));
+  // The phase 1 window is dropped: its lines are still seen at that prompt.
+  EXPECT_TRUE(r.has(" phase 1 conversion of list 1001"));
   EXPECT_TRUE(r.has("FROM_INSTALL"));
   EXPECT_TRUE(r.has("Installation complete."));
   EXPECT_EQ(test_slurp(c / "QOB.000"), "older batch");

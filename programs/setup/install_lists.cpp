@@ -224,7 +224,9 @@ void ins_convert_phase1() {
   std::snprintf(params, sizeof params, "%s,%s,4096,4096", P1.dir_copy, ins.head);
   Fileselect(params, "K,26,1,CSS,<,~");
   Kill(P1.dir_copy);
-  vid_close_window();
+  // Dropped, as phase 2 drops its own: the progress lines stay on the screen
+  // while the installation is built and the new disc is asked for.
+  vid_drop_window();
 }
 
 void ins_erase_lists() {

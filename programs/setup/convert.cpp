@@ -50,7 +50,7 @@ void cnv_open_catalog(CnvCatalog* c, int av_lists) {
   // Opening a record file creates it when missing: check first, so that a
   // missing catalog file stops the conversion before any list is touched.
   for (int i = 0; i < count; i++)
-    if (lst_file_size(plain(needed[i])) < 0) err_system("Open", plain(needed[i]), "File not found");
+    if (lst_file_size(plain(needed[i])) < 0) fio_fail(plain(needed[i]), "Open", "File not found");
   ix_open(plain(cat_paths.bookno_idx), CAT_IX_BOOKNO.page, CAT_IX_BOOKNO.key, CAT_IX_BOOKNO.slots,
           &c->bookno);
   c->titles = Open(cat_paths.booktitl, cat_title_reclen, &c->title);

@@ -308,6 +308,7 @@ TEST_F(Convert, MissingCatalogFileChangesNothing) {
   ProgramRun r = run(disc / "QOBCONV", "4 1 32 DO_CONVERT " + old_cat.id, "{DOWN}{ENTER}{ENTER}", disc);
   EXPECT_EQ(r.code, 3);
   EXPECT_TRUE(r.has("BOOKTITL.DAT")) << r.screens;
+  EXPECT_TRUE(r.has("file error"));
   EXPECT_FALSE(fs::exists(disc / "BOOKTITL.DAT"));
   EXPECT_EQ(test_slurp(qob / "FILES" / "QOBHEAD.DAT"), head);
   EXPECT_EQ(lst("1001"), list);

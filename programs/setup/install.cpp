@@ -526,7 +526,12 @@ int ins_main(int, char** argv) {
   // and a disc without its version file stops here, before any change.
   ins_cdrom_paths();
   ins_read_catalog_id(ins.new_id);
-  if (ins.new_id[0] == 0) err_system("Read", ins.qobver, "File not found or too short");
+  if (ins.new_id[0] == 0) {
+    // Reported as the record-file layer reports a file it cannot open or
+    // read, without creating the missing file.
+    if (file_size(ins.qobver) < 0) fio_fail(ins.qobver, "Open", "File not found");
+    fio_fail(ins.qobver, "Get", "File too short");
+  }
 
   if (ins.choice == 'A') {
     if (ins.lists_exist) ins_note_discontinued();

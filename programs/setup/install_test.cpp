@@ -325,6 +325,7 @@ TEST_F(Install, OlderCopiesRemovedAndMissingVersionFile) {
   r = install(disc, "{F10}{DUMP}{ENTER}");
   EXPECT_EQ(r.code, 3);
   EXPECT_TRUE(r.has("QOBVER.DAT")) << r.screens;
+  EXPECT_TRUE(r.has("file error"));
   EXPECT_FALSE(fs::exists(disc / "QOBVER.DAT"));
   EXPECT_FALSE(fs::exists(qob));
   EXPECT_FALSE(fs::exists(c / "QOB.BAT"));

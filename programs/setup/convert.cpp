@@ -454,7 +454,7 @@ int cnv_main(int argc, char** argv) {
   if (std::strcmp(A.keyword, "DO_CONVERT") != 0) chain_menu();
   vid_printf_at(0, 0, "%c%c%c QOBCONV -- MATCH LISTS TO CATALOG VERSION", VID_ATTR,
                 role(VID_ROLE_INSTRUCTIONS), VID_CLEAR_EOL);
-  vid_printf_at(0, 71, "%c%c%s", VID_ATTR, 7, date);
+  vid_printf_at(0, 71, "%s%c%c", date, VID_ATTR, 7);
 
   if (std::strcmp(A.mode, "FROM_INSTALL") == 0) {
     cnv_phase2(0);

@@ -274,9 +274,16 @@ TEST_F(Convert, LeftOverListsAreDeleted) {
   lst_init_header(&m);
   test_spit(qob / "FILES" / "QOBHEAD.DAT", v3_header(m));
 
-  ProgramRun r = convert("4 1 16 DO_CONVERT 950101", "{DUMP}{ENTER}");
+  ProgramRun r = run(new_disc() / "QOBCONV", "4 1 16 DO_CONVERT 950101", "{DUMP}{ENTER}", new_disc(),
+                     "QOB_SCREEN_ATTRS=1");
   EXPECT_TRUE(r.has("There are lists left over from previous versions of MARLOWIND."));
   EXPECT_EQ(r.code, 0);
+  // The title row, date included, in the instructions role (63).
+  const size_t attrs = r.screens.find("--- attributes\n");
+  ASSERT_NE(attrs, std::string::npos);
+  std::string title_row;
+  for (int i = 0; i < 80; i++) title_row += "3F";
+  EXPECT_EQ(r.screens.substr(attrs + 15, 160), title_row);
   EXPECT_TRUE(fs::exists(qob / "LISTS" / "1001.LST"));
 
   r = convert("4 1 16 DO_CONVERT 950101", "{DOWN}{ENTER}");

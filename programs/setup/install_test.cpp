@@ -169,6 +169,8 @@ TEST_F(Install, OlderDeviceFileIsKept) {
        {{9, "LPT2:"}, {11, "27,69"}, {12, "12"}, {14, "2400"}, {15, "ATZ"}, {16, "ATH"},
         {17, "9,,1-800-555-0100"}}},
       {"17", {"66", "27,69"}, {}},  // another count: the defaults stand
+      // A file that ends early: the lines it lacks leave the defaults.
+      {"21", {"66", "27,69"}, {{9, "LPT2:"}, {10, "66"}, {11, "27,69"}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.count);
@@ -185,6 +187,19 @@ TEST_F(Install, OlderDeviceFileIsKept) {
     for (auto& [line, value] : k.want) v[static_cast<size_t>(line)] = value;
     EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), device_file(v));
   }
+
+  // Port 3 is shown as it stands and refused on F10 until corrected.
+  fs::remove_all(c);
+  fs::create_directories(qob);
+  std::vector<std::string> lines = default_values();
+  lines[13] = "3";
+  test_spit(qob / "QOBDEV.DAT", old_device_file(lines));
+  ProgramRun r = install(old_disc(), "{DUMP}{F10}{DUMP}{ENTER}\"1\"{ENTER}{F10}");
+  EXPECT_TRUE(r.has("Modem port number:  3")) << r.screens;
+  EXPECT_TRUE(r.has("port number must be 1 or 2"));
+  std::vector<std::string> v = default_values();
+  v[13] = "1";
+  EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), device_file(v));
 }
 
 // An earlier QOB.BAT is saved as QOB.nnn before it is replaced, unless the

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/dosfile_internal.h"
+#include "platform/spooler.h"
 #include "platform/dospath.h"
 
 namespace {
@@ -70,7 +71,12 @@ int open_device(const PlatDosName& n, int flags) {
     } else if (n.device == PLAT_DEV_PRN) {
       kind = H_PRINTER;
       std::string t = plat_lpt_target(n.unit);
-      fd = open(t.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+      if (pspool::is_command(t)) {
+        fd = pspool::open_handle(t);  // asks for its own retries
+        if (fd < 0) return fd;
+      } else {
+        fd = open(t.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+      }
     } else {
       kind = H_PORT;
       char var[16];
@@ -185,6 +191,7 @@ int plat_close(int h) {
   HandleInfo* hi = info_of(h);
   if (hi == nullptr) return -EBADF;
   hi->used = false;
+  if (pspool::owns(h)) return pspool::close_handle(h);
   if (close(h) != 0 && errno != EINTR) return -errno;
   return 0;
 }
@@ -246,6 +253,7 @@ long plat_write(int h, const void* buf, size_t n) {
   if (hi == nullptr) return -EBADF;
   if (hi->readonly) return -EACCES;
   if (n == 0) return 0;
+  if (hi->kind == pdos::H_PRINTER && pspool::owns(h)) return pspool::write_handle(h, buf, n);
   if (hi->shared && hi->regular) {
     off_t pos = lseek(h, 0, SEEK_CUR);
     if (pos >= 0 && region_locked(h, F_WRLCK, pos, static_cast<int64_t>(n))) return -EAGAIN;

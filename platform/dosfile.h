@@ -223,7 +223,10 @@ int plat_getcwd(char* buf, size_t size);
 // ---------------------------------------------------------------------------
 
 // Where printer n goes: QOB_LPTn (a device such as /dev/usb/lp0 or a file),
-// by default LPTn.PRN in the current directory; always appended.
+// by default LPTn.PRN in the current directory; always appended. A value
+// "|command args" is a spooler command: started without a shell with the
+// printed bytes on its standard input, one job from the first byte to
+// plat_lpt_close (for PRN and LPTn opened as files, to plat_close).
 std::string plat_lpt_target(int unit);
 
 // BIOS printer status byte, synthesised: PLAT_LPT_READY when the target can
@@ -234,6 +237,10 @@ constexpr int PLAT_LPT_WRITE_FAILED = 0x18;  // selected, I/O error
 int plat_lpt_status(int unit);
 // Sends one byte; returns the status after it (0x90 when it was accepted).
 int plat_lpt_putc(int unit, int ch);
+// Ends the print job of printer n (a spooler command gets the end of its
+// input and is waited for). PLAT_LPT_NOT_READY when the command failed: the
+// job is kept, and the next call runs the command again with all of it.
+int plat_lpt_close(int unit);
 
 // ---------------------------------------------------------------------------
 // Whole-file replacement of a file that is not shared: write a temporary

@@ -145,8 +145,10 @@ void lst_require_catalog_id();
 // Starts the conversion program for a catalog id; never returns. A catalog
 // id that is not six digits is refused with the system error dialog.
 // partial_only adds the PARTIAL_ONLY word of the list editors' hand-off.
+// item and sub_item are the menu values handed on; a negative one is taken
+// from the first or second command-line value as it stands.
 [[noreturn]] void cnv_chain_convert(const char* catalog_id, int format_code = LST_FORMAT_CURRENT,
-                                    int partial_only = 0);
+                                    int partial_only = 0, int item = -1, int sub_item = -1);
 
 // Opens (or creates) QOBHEAD.DAT, leaves it open with record 0 in
 // lst_header, hands the directory to conversion when it was made for another
@@ -216,7 +218,7 @@ int32_t lst_append_record(const ListHeader* header);
 int32_t lst_update_record(const ListHeader* header, int32_t hint, int keep_marks);
 
 // Replaces block `block` (1..7: the customer block and the order
-// specification blocks of the saved order defaults) of record 0 with
+// blocks of the saved order defaults) of record 0 with
 // `length` bytes of `data` (at most 512; the rest of the block is kept).
 // Nothing else of record 0 changes, so its last list number is never set
 // back.

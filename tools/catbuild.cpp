@@ -476,16 +476,17 @@ std::string kit_record(const Title& t) {
     if (!t.size.empty()) desc += " ; " + t.size;
     field("300", end_point(desc));
   }
+  // Fields stand in ascending tag order, as in the vendor's kit file.
+  if (!t.series.empty()) field("490", t.series);
+  for (const std::string& n : t.notes) field("500", end_point(n));
   if (!t.reviews.empty()) {
     std::string groups;
     for (const std::string& g : t.reviews) groups += fixed(g, 7);
     field("510", groups);
   }
-  if (!t.series.empty()) field("490", t.series);
-  for (const std::string& n : t.notes) field("500", end_point(n));
-  if (t.language == 'S') field("546", "Text in Spanish.");
-  if (!t.system.empty()) field("538", "System requirements: " + t.system);
   if (!t.summary.empty()) field("520", end_point(t.summary));
+  if (!t.system.empty()) field("538", "System requirements: " + t.system);
+  if (t.language == 'S') field("546", "Text in Spanish.");
   for (size_t i = 0; i < t.subjects.size(); ++i) {
     bool person = (t.class_bits & CAT_CLASS_BIOGRAPHY) && i == 0;
     field(person ? "600" : "650", end_point(t.subjects[i]));

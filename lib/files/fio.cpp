@@ -88,6 +88,14 @@ void close_slot(FileSlot* s) {
   if (s->mode == 0) return;
   if (s->printer_port != 0) {
     s->mode = 0;
+    // The end of a print job: a spooler command that failed is offered the
+    // whole job again after the retry dialog.
+    while (plat_lpt_close(s->printer_port) != PLAT_LPT_READY) {
+      FioRetry r;
+      fio_retry_start(&r);
+      r.start -= 10;
+      fio_retry_wait(&r, s->name.c_str(), "Close", "Printer not ready");
+    }
     return;
   }
   int h = s->handle;

@@ -357,10 +357,10 @@ void delete_list() {
     old_count = M.count + 1;
   }
   // The rows move by the fewest lines: the rows below the highlight move
-  // up when enough lists follow (or the page begins with list 1), else the
-  // rows above it move down.
+  // up when the lists left after it fill them (or the page begins with
+  // list 1), else the rows above it move down.
   int last = M.record == old_count;
-  if (old_count - M.record >= LAST_ROW - M.row || M.row - FIRST_ROW >= M.record - 1) {
+  if (M.count - M.record >= LAST_ROW - M.row || M.row - FIRST_ROW >= M.record - 1) {
     if (last) {
       M.record--;
       M.row--;
@@ -551,7 +551,9 @@ void merge_gate() {
         vid_close_window();
         return;
       }
-      if (std::strcmp(ent_text, "COPY") == 0) break;
+      char typed[sizeof ent_text];
+      std::snprintf(typed, sizeof typed, "%s", ent_text);
+      if (std::strcmp(txt_trim(typed), "COPY") == 0) break;
       err_notice("type COPY or press ESC");
     }
   }
@@ -677,7 +679,7 @@ void prepare_list() {
                  VID_ATTR, t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, t, VID_CLEAR_EOL);
     } else {
       vid_open_window(top, top + 8, 15, 63, bg);
-      vid_printf(" The highlighted list has already been made into\n a JMX Quote.  You have the following options:\n\n        Make no changes in JMX information\n        Examine or modify JMX information\n        Enter new JMX information\n        Cancel JMX status of this list\n\n%c%c %c%c%c%c%c%c %c%c%c%c%c%c highlight.                   %c%cENTER%c%c selects.%c%c%c",
+      vid_printf(" The highlighted list has already been made into\n an JMX Quote.  You have the following options:\n\n        Make no changes in JMX information\n        Examine or modify JMX information\n        Enter new JMX information\n        Cancel JMX status of this list\n\n%c%c %c%c%c%c%c%c %c%c%c%c%c%c highlight.                   %c%cENTER%c%c selects.%c%c%c",
                  VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 24, VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 25,
                  VID_ATTR, t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, t, VID_CLEAR_EOL);
     }

@@ -60,8 +60,8 @@ void cd_clear_book_options() {
   for (int n : {1, 2, 3, 4, 5, 10, 12, 15, 16}) ord_edit_bytes()[OB_OPTIONS + n - 1] = ' ';
 }
 
-const OrdEdition kBook = {"QOBORDER", 8, 18, 16, '1', book_step_text, book_step, 1, "QOBPRINT", nullptr, 0};
-const OrdEdition kCd = {"QOBORDCD", 7, 17, 15, '2', cd_step_text, cd_step, 0, "QOBPRINT", cd_clear_book_options, 1};
+const OrdEdition kBook = {"QOBORDER", 8, 18, 16, '1', book_step_text, book_step, 1, "QOBPRINT", nullptr, 0, 0};
+const OrdEdition kCd = {"QOBORDCD", 7, 17, 15, '2', cd_step_text, cd_step, 0, "QOBPRINT", cd_clear_book_options, 1, 0};
 
 }  // namespace
 

@@ -161,7 +161,10 @@ int ord_step_instructions() {
       key = ord_closing_prompt(9, "AoI*FETUHP0sT");
     }
     if (key == EK_F10) {
-      if (!ord_offer_default(7, " Save above instructions for future purchase orders (Y/N)?  ")) continue;
+      // (Audiovisual orders keep no instructions default.)
+      if (!ord.ed->audiovisual &&
+          !ord_offer_default(7, " Save above instructions for future purchase orders (Y/N)?  "))
+        continue;
       ord_commit(kBlock7, ORD_BLOCK_BYTES);
       ord_raise_next_step(ord_cd_list() ? 7 : 8);
       result = ORD_STEP_F10;

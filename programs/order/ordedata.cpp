@@ -1,32 +1,52 @@
-// Electronic data and bar codes, book edition (book step 5, CD-ROM step 4).
+// Electronic data and bar codes: the book edition (book step 5, CD-ROM
+// step 4), which honours the item flags, requires the items that apply and
+// offers to save the block as a default, and the audiovisual edition
+// (step 5), whose items all apply and which has its own label positions.
 #include <cstring>
 #include <string>
 
 #include "lib/screen/screen.h"
+#include "programs/order/ordavblock.h"
 #include "programs/order/ordblock.h"
 #include "programs/order/ordcost.h"
 #include "programs/order/ordframe.h"
 #include "programs/order/ordinput.h"
 #include "programs/order/ordsteps.h"
+#include "programs/order/ordsteps_av.h"
 #include "programs/order/ordtext.h"
 
 namespace {
 
 constexpr int kBlock5 = 5 * LST_BLOCK_SIZE;
 constexpr int kPrompt = 9;
-const char kEdataKey[] = "book electronic specifications";
 const char kPositions[] = "1368STWXYZ";
 
 char* b() { return ord_edit_bytes(); }
 int text_attr() { return vid_role[VID_ROLE_OTHER_FIELDS]; }
-bool applies(int i) { return ord_edata_items[i] != 0; }
-bool pockets() { return ord_package_items[PI_PERSONAL_POCKETS] != 0; }
+bool av() { return ord.ed && ord.ed->audiovisual; }
+const char* edata_key() { return av() ? "audiovisual electronic specifications" : "book electronic specifications"; }
+bool applies(int i) { return av() || ord_edata_items[i] != 0; }
+bool pockets() { return !av() && ord_package_items[PI_PERSONAL_POCKETS] != 0; }
 bool in(char c, char first, char last) { return c >= first && c <= last; }
 bool position_ok(char c) { return c != 0 && std::strchr(kPositions, c) != nullptr; }
 
 // Rows of the short table and last letters of the choice items.
 const int kRow[9] = {0, 1, 2, 3, -1, 5, 6, -1, 8};
-const char kLast[9] = {'D', 'E', 'B', 'B', 0, 'C', 'D', 0, 0};
+const char kBookLast[9] = {'D', 'E', 'B', 'B', 0, 'C', 'D', 0, 0};
+const char kAvLast[9] = {'C', 'B', 'B', 'B', 0, 'B', 'D', 0, 0};
+char last(int i) { return av() ? kAvLast[i] : kBookLast[i]; }
+
+// The label orientations of the media types and of the second label, each
+// H, V or -.
+std::string orientations() {
+  std::string s;
+  for (int k = 0; k <= AV_LABEL_MEDIA; ++k) {
+    char c = b()[AV_ORIENTATIONS + k];
+    if (k) s += ' ';
+    s += c == 'H' || c == 'V' ? c : '-';
+  }
+  return s;
+}
 
 std::string summary(int i) {
   if (!applies(i)) return ord_on_file() ? ORD_ON_FILE : ORD_NOT_APPLICABLE;
@@ -34,15 +54,16 @@ std::string summary(int i) {
   switch (i) {
     case EI_AUTOMATION: return ord_automation_system_text(&ord_edit, 'B');
     case EI_LOCATION_CODE: return ord_field_text(&ord_edit, OB_LOCATION_CODE, 8);
-    case EI_BARCODE_START: return ord_barcode_start_text(&ord_edit, 'C');
+    case EI_BARCODE_START: return ord_barcode_start_text(&ord_edit, last(i));
     case EI_SYMBOLOGY: return ord_symbology_text(&ord_edit, 'D');
     case EI_PERSONAL_BARCODES:
       return pockets() ? ord_field_text(&ord_edit, OB_POCKET_MSG1, 30) : ord_field_text(&ord_edit, OB_BARCODE_MSG, 30);
     case EI_LABEL_POSITION: {
+      if (av()) return orientations();
       const char* p = position_ok(c) ? std::strchr(kPositions, c) : nullptr;
       return p ? ord_option_text(8, static_cast<char>('A' + (p - kPositions)), 'J') : "";
     }
-    default: return ord_option_text(kRow[i], c, kLast[i]);
+    default: return ord_option_text(kRow[i], c, last(i));
   }
 }
 
@@ -86,8 +107,8 @@ int next_applying(int i) {
 
 // A choice item's list under its row; -1 when left or empty.
 int choose(int i, const char* caption) {
-  int n = ord_row_choices(ord_short_texts[kRow[i]], kLast[i] - 'A' + 1);
-  if (ord_no_choices(n, kEdataKey, kRow[i])) return -1;
+  int n = ord_row_choices(ord_short_texts[kRow[i]], last(i) - 'A' + 1);
+  if (ord_no_choices(n, edata_key(), kRow[i])) return -1;
   char c = b()[OB_EDATA_CHOICES + i];
   return ord_choose(7 + 3 + i + 1, -1, 36, 78, caption, ord_long_texts[kRow[i]], n, in(c, 'A', 'L') ? c - 'A' : 0);
 }
@@ -302,7 +323,8 @@ void item_dialog(int i) {
       personalized_barcodes();
       return;
     default:
-      label_position();
+      if (av()) ord_label_positions_av();
+      else label_position();
       return;
   }
 }
@@ -314,13 +336,9 @@ bool changed() {
 
 }  // namespace
 
-int ord_step_edata_specs() {
-  if (ord_cd_list()) {
-    ord_derive_items_cd(&ord_committed);
-  } else {
-    ord_derive_package_items(&ord_committed);
-    ord_derive_edata_items(&ord_committed);
-  }
+namespace {
+
+int edata_screen() {
   vid_open_window(7, 22, 1, 78, text_attr());
   vid_printf_at(1, 1, "Specifications for electronic data and bar codes:");
   static const char* const labels[9] = {
@@ -332,11 +350,11 @@ int ord_step_edata_specs() {
   for (int i = 0; i < ORD_EDATA_ITEMS; ++i)
     if (shown(i)) vid_printf_at(3 + i, 0, "%s", labels[i]);
   vid_printf_at(15, 64, "Reading .....");
-  ord_load_option_texts(kEdataKey);
+  ord_load_option_texts(edata_key());
   vid_printf_at(15, 64, "%13s", "");
   show_summaries();
   ord_legend(15, 0);
-  int at = first_missing(nullptr), result;
+  int at = av() ? kPrompt : first_missing(nullptr), result;
   for (;;) {
     if (at < 0) at = 0;
     if (at > kPrompt) at = kPrompt;
@@ -355,13 +373,13 @@ int ord_step_edata_specs() {
     }
     if (key == EK_F10) {
       const char* notice = nullptr;
-      int missing = first_missing(&notice);
+      int missing = av() ? kPrompt : first_missing(&notice);
       if (missing < kPrompt) {
         err_notice("%s", notice);
         at = missing;
         continue;
       }
-      if (!ord_offer_default(5, ORD_SAVE_QUESTION)) continue;
+      if (!av() && !ord_offer_default(5, ORD_SAVE_QUESTION)) continue;
       ord_commit(kBlock5, ORD_BLOCK_BYTES);
       ord_commit(OB_FIRST_BARCODE, 14);
       ord_raise_next_step(ord_cd_list() ? 5 : 6);
@@ -393,3 +411,17 @@ int ord_step_edata_specs() {
   vid_close_window();
   return result;
 }
+
+}  // namespace
+
+int ord_step_edata_specs() {
+  if (ord_cd_list()) {
+    ord_derive_items_cd(&ord_committed);
+  } else {
+    ord_derive_package_items(&ord_committed);
+    ord_derive_edata_items(&ord_committed);
+  }
+  return edata_screen();
+}
+
+int ord_step_edata_specs_av() { return edata_screen(); }

@@ -66,26 +66,6 @@ class Orders : public OrderTest {
     make_lists({{"BOOK LIST", {{books[0], 1}, {books[1], 2}, {books[2], 3}}}}, master);
     if (order) set_order(1, *order);
   }
-  // Gives list `record`'s directory record and file header the order
-  // blocks of `order` (its list data kept).
-  void set_order(int record, const ListHeader& order) {
-    auto dir = directory();
-    ListHeader& h = dir[record];
-    char* b = ord_bytes(&h);
-    const char* o = ord_bytes(&order);
-    h.dir.order_status = order.dir.order_status;
-    h.dir.imported = order.dir.imported;
-    std::memcpy(b + 416, o + 416, 29);
-    std::memcpy(b + 484, o + 484, 21);
-    std::memcpy(b + 512, o + 512, 4096 - 512);
-    write_directory(dir);
-    std::string lst = slurp(list_file(lst_number_of(&h), "LST"));
-    std::memcpy(lst.data(), &h, sizeof h);
-    spit(list_file(lst_number_of(&h), "LST"), lst);
-  }
-  void write_directory(const std::vector<ListHeader>& dir) {
-    spit(qob_ / "FILES" / "QOBHEAD.DAT", bytes_of(dir.data(), dir.size()));
-  }
   std::string screen_text() const { return all_screens(); }
 
   // Runs the program with the first keys, waits until it dumps the screen
@@ -117,18 +97,6 @@ class Orders : public OrderTest {
     return std::atoi(slurp(root_ / "rc.txt").c_str());
   }
 };
-
-// The text of window row r of a screen whose window has its interior from
-// screen row `top`, columns 1-78.
-std::string wrow(const Screen& s, int top, int r) {
-  const std::string& row = s.rows.at(static_cast<size_t>(top + r));
-  // Rows are UTF-8; the frame's first cell is three bytes.
-  return row.substr(3);
-}
-
-bool has_marker(const Screen& s, int step, const std::string& marker) {
-  return wrow(s, 2, 6 + step).substr(1, marker.size()) == marker;
-}
 
 TEST(OrderHeaderFields, Formats) {
   struct Case {
@@ -466,7 +434,7 @@ TEST_F(Orders, OptionsStepRules) {
   EXPECT_TRUE(screen(3).has("mark attached or not attached")) << screen(3).all();
 }
 
-// Rules of the specification steps: an order under $1000.00 cannot have
+// Rules of the order specifications steps: an order under $1000.00 cannot have
 // its cards alphabetized; the fifth special classification is Easy
 // Nonfiction; a stored sequence D reads Title and is saved as T.
 TEST_F(Orders, SpecificationStepRules) {

@@ -92,16 +92,7 @@ class OrderTest : public SampleInstallTest {
     std::string dir = bytes_of(&m, 1);
     for (size_t i = 0; i < lists.size(); i++) {
       const TestList& t = lists[i];
-      ListHeader h;
-      lst_init_header(&h);
-      std::snprintf(num, sizeof num, "%04d", 1001 + static_cast<int>(i));
-      std::memcpy(h.dir.list_number, num, 4);
-      std::memcpy(h.dir.name, t.name.data(), std::min<size_t>(t.name.size(), 40));
-      std::memcpy(h.dir.created, "960515", 6);
-      std::memcpy(h.dir.updated, "960520", 6);
-      std::memcpy(h.dir.update_time, "0930", 4);
-      h.dir.title_type = t.type;
-      h.dir.order_status = t.status;
+      ListHeader h = list_header(1001 + static_cast<int>(i), t.name, t.type, t.status);
       h.dir.copy_mark = t.copy_mark;
       h.dir.xmit_mark = t.xmit_mark;
       std::vector<ListEntry> entries;
@@ -137,6 +128,45 @@ class OrderTest : public SampleInstallTest {
       if (!hands.empty()) spit(list_file(1001 + static_cast<int>(i), "ODO"), bytes_of(hands.data(), hands.size()));
     }
     spit(qob_ / "FILES" / "QOBHEAD.DAT", dir);
+  }
+
+  // A new directory record of list `number` (made 05/15/96, updated
+  // 05/20/96 09:30).
+  static ListHeader list_header(int number, const std::string& name, char type, char status) {
+    ListHeader h;
+    lst_init_header(&h);
+    char num[16];
+    std::snprintf(num, sizeof num, "%04d", number);
+    std::memcpy(h.dir.list_number, num, 4);
+    std::memcpy(h.dir.name, name.data(), std::min<size_t>(name.size(), 40));
+    std::memcpy(h.dir.created, "960515", 6);
+    std::memcpy(h.dir.updated, "960520", 6);
+    std::memcpy(h.dir.update_time, "0930", 4);
+    h.dir.title_type = type;
+    h.dir.order_status = status;
+    return h;
+  }
+
+  // Gives list `record`'s directory record and file header the order
+  // fields and blocks of `order` (its list data kept).
+  void set_order(int record, const ListHeader& order) {
+    auto dir = directory();
+    ListHeader& h = dir[record];
+    char* b = reinterpret_cast<char*>(&h);
+    const char* o = reinterpret_cast<const char*>(&order);
+    h.dir.order_status = order.dir.order_status;
+    h.dir.imported = order.dir.imported;
+    std::memcpy(b + 416, o + 416, 29);  // PO number, dollar limit
+    std::memcpy(b + 468, o + 468, 16);  // audio PO number
+    std::memcpy(b + 484, o + 484, 21);  // accession and bar code numbers
+    std::memcpy(b + 512, o + 512, 4096 - 512);
+    write_directory(dir);
+    std::string lst = slurp(list_file(lst_number_of(&h), "LST"));
+    std::memcpy(lst.data(), &h, sizeof h);
+    spit(list_file(lst_number_of(&h), "LST"), lst);
+  }
+  void write_directory(const std::vector<ListHeader>& dir) {
+    spit(qob_ / "FILES" / "QOBHEAD.DAT", bytes_of(dir.data(), dir.size()));
   }
 
   fs::path list_file(int number, const char* ext) const {
@@ -212,6 +242,19 @@ class OrderTest : public SampleInstallTest {
   std::vector<std::vector<HandEntry>> hands_;
   std::vector<Screen> screens_;
 };
+
+// The text of window row r of a screen whose window has its interior from
+// screen row `top`, columns 1-78.
+inline std::string wrow(const Screen& s, int top, int r) {
+  const std::string& row = s.rows.at(static_cast<size_t>(top + r));
+  // Rows are UTF-8; the frame's first cell is three bytes.
+  return row.substr(3);
+}
+
+// 1 when the step menu shows `marker` in front of step `step`.
+inline bool has_marker(const Screen& s, int step, const std::string& marker) {
+  return wrow(s, 2, 6 + step).substr(1, marker.size()) == marker;
+}
 
 inline std::string field(const ListHeader& h, int offset, int width) {
   return std::string(reinterpret_cast<const char*>(&h) + offset, static_cast<size_t>(width));

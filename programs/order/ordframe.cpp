@@ -253,13 +253,13 @@ int ord_prompt(int row, int col, const char* text, const char* options) {
   return key;
 }
 
-int ord_item_key(int row, int legend_row, int key_row) {
+int ord_item_key(int row, int legend_row, int key_row, int legend_col) {
   int k = vid_role[VID_ROLE_FKEYS];
-  vid_printf_at(legend_row, 19, "%c%cENTER%c%c selects.", VID_ATTR, k, VID_ATTR, vid_attribute(-1));
+  vid_printf_at(legend_row, legend_col, "%c%cENTER%c%c selects.", VID_ATTR, k, VID_ATTR, vid_attribute(-1));
   ord_highlight(row, 1, 77, 1);
   int key = ord_key(key_row, 76, "AcoI*XCETUDHNPQ0");
   ord_highlight(row, 1, 77, 0);
-  vid_printf_at(legend_row, 19, "%17s", "");
+  vid_printf_at(legend_row, legend_col, "%17s", "");
   return key;
 }
 
@@ -296,7 +296,12 @@ int ord_row_choices(const char* const* row, int max) {
 
 int ord_no_choices(int n, const char* key, int row) {
   if (n > 0) return 0;
-  err_notice("row %c of \"%s\" is missing from QOBORDER.DAT", 'A' + row, key);
+  // The notice line holds 67 characters beside its <ENTER>: a long key
+  // gets the shorter wording.
+  char text[ERR_NOTICE_MAX + 1];
+  int len = std::snprintf(text, sizeof text, "row %c of \"%s\" is missing from QOBORDER.DAT", 'A' + row, key);
+  if (len > 67) std::snprintf(text, sizeof text, "QOBORDER.DAT lacks row %c of %s", 'A' + row, key);
+  err_notice("%s", text);
   return 1;
 }
 
@@ -363,16 +368,20 @@ int ord_choose(int top, int bottom, int left, int right, const char* caption, co
       result = -1;
       break;
     }
-    switch (key) {
-      case EK_UP: if (choice > 0) --choice; break;
-      case EK_DOWN: if (choice < n - 1) ++choice; break;
-      case EK_HOME: case EK_PGUP: choice = 0; break;
-      case EK_END: case EK_PGDN: choice = n - 1; break;
-      default: err_notice("arrows or ENTER or ESC"); break;
-    }
+    ord_move_choice(key, &choice, n);
   }
   vid_close_window();
   return result;
+}
+
+void ord_move_choice(int key, int* choice, int n) {
+  switch (key) {
+    case EK_UP: if (*choice > 0) --*choice; break;
+    case EK_DOWN: if (*choice < n - 1) ++*choice; break;
+    case EK_HOME: case EK_PGUP: *choice = 0; break;
+    case EK_END: case EK_PGDN: *choice = n - 1; break;
+    default: err_notice("arrows or ENTER or ESC"); break;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -433,18 +442,22 @@ OrdTotals ord_accumulate_totals() {
   static union {
     ListHeader header;
     ListEntry entry;
+    AvListEntry av;
     HandEntry hand;
   } buf;
   int16_t f = Open(lst, LST_ENTRY_SIZE, &buf.header);
   Fheader(f, LST_HEADER_SIZE);
   for (int32_t r = 1; Get(f, r) >= LST_ENTRY_SIZE; ++r) {
-    int paperback = buf.entry.flags & ENTRY_PAPERBACK;
-    ListTotals s = ttl_entry_share(buf.entry.quantity, buf.entry.price, paperback);
+    // An audiovisual item whose item number has an eighth character is an
+    // audio item.
+    int flagged = ord.ed && ord.ed->audiovisual ? static_cast<unsigned char>(buf.av.item_number[7]) > ' '
+                                                : (buf.entry.flags & ENTRY_PAPERBACK) != 0;
+    ListTotals s = ttl_entry_share(buf.entry.quantity, buf.entry.price, 0);
     t.titles += 1;
     t.quantity += s.quantity;
     t.price += s.price;
-    t.pb_titles += paperback ? 1 : 0;
-    t.pb_quantity += s.flag_qty;
+    t.pb_titles += flagged ? 1 : 0;
+    t.pb_quantity += flagged ? s.quantity : 0;
   }
   Close(f);
   f = Open(odo, LST_HAND_SIZE, &buf.header);
@@ -560,28 +573,33 @@ void ord_finish(void (*derive_and_blank)(), int64_t (*cost)(const OrdTotals&)) {
     vid_printf_at(3, 55, "Grand total:%s",
                   pu_money_text(static_cast<int32_t>(clamp(price + processing, ORD_MONEY_MAX)), 10, 2, 0));
   }
-  int print;
+  int print = ord_ask_print(6, 1, ord_quote() ? "JMX Quote request" : "PO");
+  if (print < 0) {
+    vid_close_window();
+    return;
+  }
+  ord_save_and_chain(t, processing, print, 6);
+}
+
+int ord_ask_print(int row, int col, const char* what) {
   for (;;) {
-    vid_printf_at(6, 1, "Print this %s (Y/N)?  ", ord_quote() ? "JMX Quote request" : "PO");
+    vid_printf_at(row, col, "Print this %s (Y/N)?  ", what);
     ent_preset("Y");
     ent_field(-1, -1, 1, 0, "YjkFET");
-    if (ent_exit_code == EK_ESC) {
-      vid_close_window();
-      return;
-    }
-    if (ent_exit_code == EK_ENTER || ent_exit_code == EK_EMPTY) {
-      print = ent_text[0] == 'Y' || ent_text[0] == 'y';
-      break;
-    }
+    if (ent_exit_code == EK_ESC) return -1;
+    if (ent_exit_code == EK_ENTER || ent_exit_code == EK_EMPTY) return ent_text[0] == 'Y' || ent_text[0] == 'y';
   }
-  if (!ord_save_header(t, processing)) chain_edit();
-  vid_locate(6, 0);
+}
+
+void ord_save_and_chain(const OrdTotals& t, int64_t processing_cost, int print, int row) {
+  if (!ord_save_header(t, processing_cost)) chain_edit();
+  vid_locate(row, 0);
   vid_clear_to_col(78);
   if (print) {
-    vid_printf_at(6, 50, "Loading print program .....");
+    vid_printf_at(row, 50, "Loading print program .....");
     chain_print();
   }
-  vid_printf_at(6, 51, "Loading edit program .....");
+  vid_printf_at(row, 51, "Loading edit program .....");
   chain_edit();
 }
 

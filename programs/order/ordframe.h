@@ -31,6 +31,7 @@ struct OrdEdition {
   // Runs after a new order took its blocks from the defaults (may be null).
   void (*after_defaults)();
   int cd_rom;                 // the CD-ROM edition's layout and rules
+  int audiovisual;            // audiovisual entries: audio items instead of paperbacks
 };
 
 // What the program was started for and where it stands.
@@ -108,9 +109,9 @@ int ord_key(int row, int col, const char* options);
 int ord_prompt(int row, int col, const char* text, const char* options);
 
 // An item of a summary screen waiting for its key: the row highlighted
-// (columns 1-77), "ENTER selects." in the legend on legend_row, a hidden
-// key field at (key_row, 76). Returns the exit key.
-int ord_item_key(int row, int legend_row, int key_row);
+// (columns 1-77), "ENTER selects." in the legend on legend_row from
+// legend_col, a hidden key field at (key_row, 76). Returns the exit key.
+int ord_item_key(int row, int legend_row, int key_row, int legend_col = 19);
 // The closing prompt "F10 save and continue:  " at (row, 1); an empty
 // answer or a typed key shows "arrows or F10 or ESC" and asks again.
 int ord_closing_prompt(int row, const char* options);
@@ -136,6 +137,10 @@ constexpr int ORD_CHOICES_MAX = 12;
 // makes the window as high as its texts need.
 int ord_choose(int top, int bottom, int left, int right, const char* caption, const char* const* texts,
                int n, int start);
+// A key of a choice bar over choices 0..n-1: up, down, Home and PgUp
+// (first), End and PgDn (last) move it; any other key shows "arrows or
+// ENTER or ESC".
+void ord_move_choice(int key, int* choice, int n);
 // The number of choices of a text-table row: the texts before the first one
 // that does not begin with a printable character, at most max.
 int ord_row_choices(const char* const* row, int max);
@@ -162,11 +167,14 @@ void ord_print_field(int row, int col, const char* field, int width);
 // Totals, save and leaving
 // ---------------------------------------------------------------------------
 
+// pb_ counts the paperbacks of a book list, the audio items of an
+// audiovisual list (saved in the same fields).
 struct OrdTotals {
   int64_t titles, quantity, price, pb_titles, pb_quantity;
 };
 
-// The totals of the list's files NNNN.LST and NNNN.ODO.
+// The totals of the list's files NNNN.LST and NNNN.ODO; hand entries are
+// never paperbacks (nor audio items).
 OrdTotals ord_accumulate_totals();
 // Writes the totals and the processing cost into the edit copy, then the
 // edit copy as record 0 of the list file and as the list's directory
@@ -178,6 +186,14 @@ int ord_save_header(const OrdTotals& t, int64_t processing_cost);
 // cost is the edition's processing cost of the edit copy. Returns when
 // the finish is left with ESC or there are no titles.
 void ord_finish(void (*derive_and_blank)(), int64_t (*cost)(const OrdTotals&));
+
+// The finish's print question "Print this <what> (Y/N)?  " at (row, col)
+// of the current window, default Y, asked until answered: 1 Y, 0 N, -1 ESC.
+int ord_ask_print(int row, int col, const char* what);
+// The final save, then "Loading print program ....." (print) or "Loading
+// edit program ....." on window row `row` and the chain. When the list is
+// no longer in the directory nothing is saved and the list manager starts.
+[[noreturn]] void ord_save_and_chain(const OrdTotals& t, int64_t processing_cost, int print, int row);
 
 [[noreturn]] void ord_chain_manager();
 [[noreturn]] void ord_chain_print();

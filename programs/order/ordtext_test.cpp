@@ -114,8 +114,9 @@ TEST(OrderTexts, BuilderTable) {
        "E above the call number of easy nonfiction"},
       {"book electronic specifications", 5, 2, "Set aside _ thru _", "Set aside a range of numbers for Varnock"},
       {"book electronic specifications", 8, 9, "Z  Front cover, top, vertical", "Z  Front cover, top, vertical"},
-      {"audiovisual call number specifications", 1, 0, "Audiocassettes: AUDIO + title (3 letters)",
-       "Audiocassettes: AUDIO + title (3 letters)"},
+      {"audiovisual call number specifications", 3, 1, "______ above call number",
+       "The prefix ______ above the call number"},
+      {"audiovisual electronic specifications", 2, 0, "MediaTrack version _", "MediaTrack (enter your version)"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.key);

@@ -15,7 +15,8 @@
 //   --numeric         answer commands with "0" until ATV1 is sent
 //   --login MODE      ok (default); silent (no word after CONNECT);
 //                     chatter (four lines, never USERID?); refuse (USERID?
-//                     again after every answer)
+//                     again after every answer); refuse-silent (USERID?
+//                     again after three answers, then nothing)
 //   --refs R1,R2,..   the reference of each RECEIVED (default A1001, ...)
 //   --no-received     no RECEIVED after a transfer
 //   --corrupt P1,..   damage a data byte of these packets of every upload
@@ -26,6 +27,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -143,19 +145,19 @@ Got read_line(std::string* line, bool echo, int idle_ms) {
 // Relays one XMODEM upload between the line and rx; returns rx's exit
 // status.
 int upload(int number) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
-  const char* slave = ptsname(master);
+  // rx gets a socket pair, not a tty: on a tty rx flushes the line when it
+  // answers and when it exits, which on a busy machine drops a block that
+  // came early or its own last acknowledgement.
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+  int master = pair[0];
+  int keep = -1;
   char file[32];
   std::snprintf(file, sizeof file, "recv.%03d", number);
   pid_t pid = fork();
   if (pid == 0) {
-    // Not rx's controlling terminal: the exit of a session leader hangs its
-    // terminal up, and the hang-up would drop what rx wrote last.
-    setsid();
-    int fd = open(slave, O_RDWR | O_NOCTTY);
-    if (fd < 0 || chdir(g_out.c_str()) != 0) _exit(127);
-    raw(fd);
+    int fd = pair[1];
+    if (chdir(g_out.c_str()) != 0) _exit(127);
     int err = open("rx.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(fd, 0);
     dup2(fd, 1);
@@ -163,10 +165,7 @@ int upload(int number) {
     execlp("rx", "rx", "-c", file, static_cast<char*>(nullptr));
     _exit(127);
   }
-  raw(master);
-  // The parent holds the other end open as well, so that what rx writes
-  // last is not lost when it exits.
-  int keep = open(slave, O_RDWR | O_NOCTTY);
+  close(pair[1]);
   int packet = 0;       // packets seen on the line
   long left = 0;        // bytes of the current packet still to come
   long at = 0;          // position within it
@@ -268,13 +267,15 @@ void session() {
     return;
   }
   reply("USERID?");
-  int files = 0;
+  int files = 0, answers = 0;
   for (;;) {
     Got g = read_line(&line, false, 60000);
     if (g != Got::Line) return;
     log_line("< ", line);
     if (line.rfind("$$", 0) == 0) {
-      reply(g_login == "refuse" ? "USERID?" : "TASK?");
+      answers++;
+      if (g_login == "refuse-silent" && answers > 3) continue;
+      reply(g_login == "refuse" || g_login == "refuse-silent" ? "USERID?" : "TASK?");
     } else if (line.rfind("SEND~", 0) == 0) {
       reply("READY");
       files++;

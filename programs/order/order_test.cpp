@@ -476,6 +476,59 @@ TEST_F(Orders, SpecificationStepRules) {
   EXPECT_EQ(h[OB_CALL_LETTERS + 7], 'A');  // blank becomes A at the finish
 }
 
+// The processing specification dialogs that take typed values: an
+// alphabetization method of the user's own ("Other") and a theft detection
+// choice with a frequency number.
+TEST_F(Orders, ProcessingSpecificationDialogs) {
+  ListHeader order = prepared();
+  ord_bytes(&order)[OB_OPTIONS + 14] = '*';  // theft detection
+  book_list(&order);
+  auto dir = directory();
+  std::memcpy(dir[1].dir.total_price, "   1500.00", 10);  // cards are alphabetized from $1000.00
+  write_directory(dir);
+  run_order("QOBORDER", 1, 1, 'o', '1',
+            "{DOWN}{DOWN}{DOWN}{ENTER}"
+            "{HOME}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{END}{ENTER}{DUMP}"
+            "\"BY CALL NUMBER\"{ENTER}{ENTER}"           // "Other": the first line is enough
+            "{ENTER}{END}{ENTER}{ENTER}{DUMP}{ENTER}"   // every so many pages: a frequency is required
+            "\"12\"{ENTER}{DUMP}{F10}\"N\"{ENTER}"
+            "{ENTER}\"N\"{ENTER}");
+  ASSERT_GE(screens_.size(), 3u) << screen_text();
+  EXPECT_TRUE(screen(0).has("Please describe your alphabetization method:")) << screen(0).all();
+  EXPECT_TRUE(screen(1).has("enter frequency number or ESC")) << screen(1).all();
+  EXPECT_TRUE(screen(2).has("Alphabetized catalog cards ...........    BY CALL NUMBER")) << screen(2).all();
+  EXPECT_TRUE(screen(2).has("Theft detection ......................    Strip every 12 pages"));
+  dir = directory();
+  const ListHeader& h = dir[1];
+  EXPECT_EQ(ord_bytes(&h)[OB_ALPHA_CARDS], 'C');
+  EXPECT_EQ(field(h, OB_ALPHA_METHOD1, 16), "BY CALL NUMBER  ");
+  EXPECT_EQ(ord_bytes(&h)[OB_THEFT], 'C');
+  EXPECT_EQ(field(h, OB_THEFT_FREQUENCY, 2), "12");
+}
+
+// Switching the attachment of an individual option: F5 on the option
+// enters its attachment row, the sub-cursor picks "Not attached", and F5 on
+// the row later switches it back; the attached pocket costs .20 + .30.
+TEST_F(Orders, AttachmentSwitching) {
+  ListHeader order = prepared();
+  ord_bytes(&order)[OB_OPTIONS + 1] = ' ';  // no package
+  book_list(&order);
+  run_order("QOBORDER", 1, 1, 'o', '1',
+            "{DOWN}{ENTER}{F8}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}"
+            "{F5}{RIGHT}{F5}{DUMP}"     // 12 chosen, not attached; the cursor goes on to 13
+            "{UP}{F5}{DUMP}"            // back on 12's attachment row: attached again
+            "{F10}\"N\"{ENTER}"
+            "{ENTER}{DUMP}\"N\"{ENTER}");
+  ASSERT_GE(screens_.size(), 3u) << screen_text();
+  EXPECT_TRUE(screen(0).has("* 12.  Pocket (self-adhesive)")) << screen(0).all();
+  EXPECT_TRUE(screen(0).has("                Attached \u25ba      * Not attached"));
+  EXPECT_TRUE(screen(1).has("              * Attached \u25ba        Not attached")) << screen(1).all();
+  EXPECT_TRUE(screen(2).has("Processing:      3.00")) << screen(2).all();  // (.20 + .30) x 6
+  auto dir = directory();
+  EXPECT_EQ(field(dir[1], OB_OPTIONS, 16), "           A    ");
+  EXPECT_EQ(field(dir[1], OB_PROCESSING_COST, 10), "      3.00");
+}
+
 // The electronic data dialogs of a book order with automation processing:
 // each item's dialog, the typed values, the bar code message and the
 // label position with its readable question, and what the finish saves.

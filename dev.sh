@@ -70,7 +70,7 @@ case "${1:-}" in
     # couple of minutes), then the sample installation and the main menu.
     quiet_build build qob_run "Building the programs"
     sample=$PWD/sample
-    echo "Sample installation: $sample/C/QOB (drive C: is $sample/C, drive D: $sample/D)"
+    echo "Sample installation: $sample/C/QOB (drive C: is $sample/C, drive D: $sample/D, drive A: ${QOB_DRIVE_A:-$sample/A})"
     rc=0
     ./tools/sample-install.sh "$PWD/build" "$sample" || rc=$?
     echo "The sample installation is in $sample/C/QOB; ./dev.sh run starts its main menu again."

@@ -25,11 +25,11 @@ inline const BenchSearchCase kBenchSearches[] = {
      }},
 };
 
-inline void bench_write_criteria(const BenchSearchCase& c, const CritTables& tables) {
+inline void bench_write_criteria(const BenchSearchCase& c, const CritTables& tables, char type = '1') {
   CriteriaBlock a, b;
-  crit_init(&a, '1', 1996, 6, 1, 10, 0, 0);
+  crit_init(&a, type, 1996, 6, 1, 10, 0, 0);
   c.enter(a);
-  crit_normalize(a, '1', crit_table_counts(tables, '1'),
+  crit_normalize(a, type, crit_table_counts(tables, type),
                  [](char* k, const char* s, bool d) { cat_normalize_keys(k, s, d ? 1 : 0); }, &b);
   crit_write_file(cat_paths.work[5], a, b);
 }

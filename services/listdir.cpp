@@ -109,14 +109,26 @@ void lst_require_catalog_id() {
   err_system("Read", plain(cat_paths.qobver), "Catalog version cannot be read");
 }
 
-void cnv_chain_convert(const char* catalog_id, int format_code, int partial_only) {
+namespace {
+
+// The program's own sub-item: its second argument, or 3 when that is the
+// list programs' AUTO.
+int own_sub_item() {
+  if (cat_argc >= 2 && std::strcmp(cat_argv[1], "AUTO") == 0) return 3;
+  return cat_arg_int(2, 3);
+}
+
+}  // namespace
+
+void cnv_chain_convert(const char* catalog_id, int format_code, int partial_only, int item, int sub_item) {
   char id[7] = {0};
   std::memcpy(id, catalog_id, 6);
   if (!lst_digits(id, 6)) err_system("Chain", "QOBCONV", "Invalid catalog id in list");
   Close(-1);
   vid_drop_all_windows();
-  Chain("%sQOBCONV %i %i %i DO_CONVERT %-6.6s%s", cat_paths.program_dir, cat_arg_int(1, 0),
-        cat_arg_int(2, 0), format_code, id, partial_only ? " PARTIAL_ONLY" : "");
+  Chain("%sQOBCONV %i %i %i DO_CONVERT %-6.6s%s", cat_paths.program_dir,
+        item < 0 ? cat_arg_int(1, 0) : item, sub_item < 0 ? own_sub_item() : sub_item, format_code,
+        id, partial_only ? " PARTIAL_ONLY" : "");
   plat_exit(3);  // Chain returns only through the system error dialog
 }
 

@@ -145,8 +145,10 @@ void lst_require_catalog_id();
 // Starts the conversion program for a catalog id; never returns. A catalog
 // id that is not six digits is refused with the system error dialog.
 // partial_only adds the PARTIAL_ONLY word of the list editors' hand-off.
+// item and sub_item are the menu values handed on; a negative one is taken
+// from the first or second command-line value as it stands.
 [[noreturn]] void cnv_chain_convert(const char* catalog_id, int format_code = LST_FORMAT_CURRENT,
-                                    int partial_only = 0);
+                                    int partial_only = 0, int item = -1, int sub_item = -1);
 
 // Opens (or creates) QOBHEAD.DAT, leaves it open with record 0 in
 // lst_header, hands the directory to conversion when it was made for another

@@ -224,9 +224,10 @@ int ttl_empty_list_menu(const char* keys);
 // F10: name and notes, then the save. Returns TTL_SAVED or TTL_STAY; the
 // list files are closed after TTL_SAVED.
 int ttl_save_list();
-// Recounts the header totals of a closed book or CD-ROM list file (header
-// and entries) and its hand-entry file (none when missing or shorter than
-// one entry) and writes them into the list file's header when they differ.
+// Recounts the header totals of a closed list file (header and entries; the
+// flagged totals count what ttl_edition flags: paperbacks, audio items) and
+// its hand-entry file (none when missing or shorter than one entry) and
+// writes them into the list file's header when they differ.
 // Returns 1 when the header was mended.
 int ttl_recount_totals(const char* list_file, const char* hand_file);
 

@@ -517,7 +517,7 @@ TEST_F(BrowserTest, ListOfAnotherCatalogGoesToConversion) {
   write_work_list(inst_, w);
   HeadlessRun r = run("");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(read_all(inst_.host("args.txt")), "0|0|32|DO_CONVERT|940101|PARTIAL_ONLY|");
+  EXPECT_EQ(read_all(inst_.host("args.txt")), "0|3|32|DO_CONVERT|940101|PARTIAL_ONLY|");
 }
 
 }  // namespace

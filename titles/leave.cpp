@@ -100,7 +100,7 @@ int ttl_recount_totals(const char* list_file, const char* hand_file) {
     Get(lf, r);
     ListEntry e;
     std::memcpy(&e, &list_buf, sizeof e);
-    ttl_totals_add(&t, ttl_entry_share(e.quantity, e.price, (e.flags & ENTRY_PAPERBACK) != 0), 1);
+    ttl_totals_add(&t, ttl_entry_share(e.quantity, e.price, ttl_edition->flagged(&e)), 1);
   }
   if (hand_file != nullptr && lst_file_size(hand_file[0] == '*' ? hand_file + 1 : hand_file) >= LST_HAND_SIZE) {
     int16_t hf = Open(hand_file, LST_HAND_SIZE, &hand_buf);

@@ -94,6 +94,12 @@ fi
 
 export QOB_DRIVE_C=$sample/C
 export QOB_DRIVE_D=$sample/D
+# Drive A: (the diskette of QOBEXIMP): a directory of the sample unless
+# QOB_DRIVE_A names another one (a mounted USB stick).
+if [ -z "${QOB_DRIVE_A:-}" ]; then
+  mkdir -p "$sample/A"
+  export QOB_DRIVE_A=$sample/A
+fi
 
 if [ "${QOB_SAMPLE_NO_START:-0}" = 1 ]; then
   echo "sample installation ready in $qob"

@@ -32,6 +32,10 @@ char lm_title_type(const ListHeader* h) {
   return t == '1' || t == '2' || t == '4' ? t : '1';
 }
 
+int lm_edition_takes(LmEdition edition, char title_type) {
+  return (title_type == '4') == (edition == LM_AUDIOVISUAL);
+}
+
 void lm_today(char out[9]) {
   PlatDateTime now;
   plat_now(&now);

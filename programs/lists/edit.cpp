@@ -1,11 +1,13 @@
-// QOBEDIBC: edits one saved book or CD-ROM list in the title-list editor on
-// copies of its files, and copies the result back only when it was saved.
+// QOBEDIBC and QOAEDIT: edit one saved list (book or CD-ROM, audiovisual) in
+// the title-list editor of its edition on copies of its files, and copy the
+// result back only when it was saved.
 #include <cstdio>
 #include <cstring>
 
 #include "lib/files/files.h"
 #include "lib/screen/screen.h"
 #include "platform/platform.h"
+#include "programs/select/avedit.h"
 #include "programs/lists/lists.h"
 #include "services/codetab.h"
 #include "services/startup.h"
@@ -36,12 +38,14 @@ void copy_to_work(const char* lst, const char* odo, int odo_counts) {
 
 // Edits the list of directory record `record`; returns the record the list
 // manager should show (another, when the list came back under a new number).
-int32_t edit_one(int32_t record) {
+int32_t edit_one(LmEdition edition, int32_t record) {
   int32_t count = Fheader(lst_head_file, LST_HEADER_SIZE);
   if (record < 1 || record > count) return record;
   Get(lst_head_file, record);
   char type = lm_title_type(&lst_header);
-  if (type == '4') return record;
+  if (!lm_edition_takes(edition, type)) return record;
+  // The edition's entries count in the totals (paperbacks, audio items).
+  ttl_edition = edition == LM_AUDIOVISUAL ? &ttl_av_edition : &ttl_book_edition;
   char number[4];
   std::memcpy(number, lst_header.dir.list_number, 4);
   int32_t list_number = lst_number_of(&lst_header);
@@ -73,7 +77,7 @@ int32_t edit_one(int32_t record) {
     ttl_title_type = type;
     ttl_list_record = record;
     vid_open_window(2, 23, 1, 78, 7);
-    r = ttl_browse_list();
+    r = edition == LM_AUDIOVISUAL ? ttl_av_browse_list() : ttl_browse_list();
     vid_close_window();
     if (r != TTL_CANCELLED) break;
   }
@@ -114,7 +118,7 @@ int32_t edit_one(int32_t record) {
 
 }  // namespace
 
-int lm_edit_main(int argc, char** argv) {
+int lm_edit_main(int argc, char** argv, LmEdition edition) {
   cat_program_start(argc, argv, cat_load_table_file, cat_load_stop_file);
   int item, sub_item;
   lm_item(&item, &sub_item);
@@ -123,11 +127,16 @@ int lm_edit_main(int argc, char** argv) {
   char today[9];
   lm_today(today);
   vid_current_window();
-  vid_printf_at(0, 0, "%c%c%c QOBEDIBC -- %s BOOK/CD-ROM LIST", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS],
-                VID_CLEAR_EOL, item == 4 ? "EDIT" : item == 5 ? "PREPARE" : "");
+  const char* what = item == 4 ? "EDIT" : item == 5 ? "PREPARE" : "";
+  if (edition == LM_AUDIOVISUAL)
+    vid_printf_at(0, 0, "%c%c%c QOAEDIT -- %s AUDIOVISUAL LIST", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS],
+                  VID_CLEAR_EOL, what);
+  else
+    vid_printf_at(0, 0, "%c%c%c QOBEDIBC -- %s BOOK/CD-ROM LIST", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS],
+                  VID_CLEAR_EOL, what);
   vid_printf_at(0, 71, "%s%c\n%c%c", today, VID_CLEAR_EOL, VID_ATTR, 7);
   lst_open_head_file();
-  record = edit_one(static_cast<int32_t>(record));
+  record = edit_one(edition, static_cast<int32_t>(record));
   vid_open_window(22, 22, 26, 53, vid_role[VID_ROLE_MSG_BACKGROUND]);
   vid_printf(" Loading edit program .....");
   lm_back_to_manager(item, row, record);

@@ -1,5 +1,5 @@
-// The list manager QOBEDIT, the book/CD-ROM list edit program QOBEDIBC and
-// the book/CD-ROM copy/merge program QOBMERGE, with what they share.
+// The list manager QOBEDIT, the list edit programs QOBEDIBC and QOAEDIT and
+// the copy/merge programs QOBMERGE and QOAMERGE, with what they share.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +7,19 @@
 
 #include "services/listdir.h"
 
+// The edit and merge programs are one program each in two editions: book
+// and CD-ROM lists (QOBEDIBC, QOBMERGE) and audiovisual lists (QOAEDIT,
+// QOAMERGE).
+enum LmEdition { LM_BOOKS, LM_AUDIOVISUAL };
+
 int lm_manager_main(int argc, char** argv);
-int lm_edit_main(int argc, char** argv);
-int lm_merge_main(int argc, char** argv);
+int lm_edit_main(int argc, char** argv, LmEdition edition);
+int lm_merge_main(int argc, char** argv, LmEdition edition);
+
+// 1 when a list of this title type ('1', '2' or '4', as lm_title_type
+// gives it) is one the edition's editor can work on: the two entry layouts
+// differ, so the other edition's lists are never opened.
+int lm_edition_takes(LmEdition edition, char title_type);
 
 // The name of a list's file ("LST" or "ODO") in the lists directory. The
 // list number must be four digits 1000..9999: returns 0 (and a name with

@@ -382,26 +382,29 @@ TEST_F(Lists, DeleteCompactsTheDirectoryAndRemovesTheFiles) {
   EXPECT_EQ(dumps_with("exec C:\\QOB\\FIXED\\QOBMENU 4 3").size(), 1u);
 }
 
-// After a delete the rows move by the fewest lines: the rows above the
-// highlight keep their lists and a row at the bottom may stay empty; the
-// page is not refilled as at start-up.
+// After a delete the rows move by the fewest lines: the rows below the
+// highlight move up when the lists left after it fill them (or the page
+// begins with list 1), else the rows above it move down and row 2 takes the
+// list before the page; either way the page stays full here.
 TEST_F(Lists, DeleteRedrawsByTheDeleteStep) {
   std::vector<TestList> twenty;
   for (int i = 1; i <= 20; i++) twenty.push_back({"LIST " + std::to_string(i), {{1, 1}}, {}, {}, '1', ' ', ' ', ""});
   struct Case {
     const char* keys;
-    int row;            // highlighted row afterwards
-    const char* shown;  // its list
-    const char* top;    // list on row 2
-    bool bottom_blank;  // row 16 empty
+    std::vector<int> deleted;
+    int row;    // highlighted row afterwards
+    int shown;  // its list
+    int top;    // list on row 2
   } cases[] = {
-      // Enough lists follow: the rows below move up, row 16 stays empty.
-      {"{UP}{UP}{UP}{UP}{UP}{F3}\"Y\"{ENTER}", 11, "1016", "1006", true},
-      // The last list: the highlight moves up to the list before it.
-      {"{F3}\"Y\"{ENTER}", 15, "1019", "1006", true},
-      // Then the last again, with the bottom row empty: the rows above move
-      // down, the highlight stays on its row with the list before.
-      {"{F3}\"Y\"{ENTER}{F3}\"Y\"{ENTER}", 15, "1018", "1005", true},
+      // Enough lists after it: the rows below move up, the highlight stays.
+      {"{HOME}{DOWN}{DOWN}{DOWN}{F3}\"Y\"{ENTER}", {1004}, 5, 1005, 1001},
+      // Four lists left after it, five rows below the highlight: the rows
+      // above move down, the highlight with them onto the following list.
+      {"{UP}{UP}{UP}{UP}{UP}{F3}\"Y\"{ENTER}", {1015}, 12, 1016, 1005},
+      {"{PGUP}{F3}\"Y\"{ENTER}", {1006}, 3, 1007, 1005},
+      // The last list: the highlight stays on its row with the list before.
+      {"{F3}\"Y\"{ENTER}", {1020}, 16, 1019, 1005},
+      {"{F3}\"Y\"{ENTER}{F3}\"Y\"{ENTER}", {1019, 1020}, 16, 1018, 1004},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -410,9 +413,12 @@ TEST_F(Lists, DeleteRedrawsByTheDeleteStep) {
     auto d = dumps_with("QOBEDIT cursor=off dump");
     ASSERT_EQ(d.size(), 1u) << slurp(root_ / "screen.txt");
     EXPECT_EQ(highlighted(*d[0]), c.row);
-    EXPECT_EQ(d[0]->wrow(c.row).substr(3, 4), c.shown);
-    EXPECT_EQ(d[0]->wrow(2).substr(3, 4), c.top);
-    EXPECT_EQ(d[0]->wrow(16).substr(0, 10) == std::string(10, ' '), c.bottom_blank);
+    EXPECT_EQ(d[0]->wrow(c.row).substr(3, 4), std::to_string(c.shown));
+    std::vector<int> left;
+    for (int n = c.top; n <= 1020; n++)
+      if (std::find(c.deleted.begin(), c.deleted.end(), n) == c.deleted.end()) left.push_back(n);
+    ASSERT_GE(left.size(), 15u);
+    for (int r = 2; r <= 16; r++) EXPECT_EQ(d[0]->wrow(r).substr(3, 4), std::to_string(left[r - 2])) << r;
   }
 }
 
@@ -584,6 +590,9 @@ TEST_F(Lists, MergeGateRefusals) {
        "No lists have been marked for merge/copy.", false},
       {{{"PO", {{1, 1}}, {}, {}, '1', 'o', '*', ""}, {"PLAIN", {{2, 1}}, {}, {}, '1', ' ', '*', ""}},
        "{F6}\"Y\"{ENTER}{DUMP}\"COPX\"{ENTER}{DUMP}{ENTER}{ESC}", "Some marked list(s) have already been", false},
+      // The typed word counts trimmed.
+      {{{"PO", {{1, 1}}, {}, {}, '1', 'o', '*', ""}, {"PLAIN", {{2, 1}}, {}, {}, '1', ' ', '*', ""}},
+       "{F6}\"Y\"{ENTER}\"COPY \"{ENTER}{DUMP}", "type COPY in full:", true},
       {{{"PO", {{1, 1}}, {}, {}, '1', 'f', '*', ""}}, "{F6}{DUMP}{ENTER}", "All titles on the marked list will be",
        false},
       {{{"EMPTY", {}, {}, {}, '2', ' ', '*', ""}, {"EMPTY TOO", {}, {}, {}, '2', ' ', '*', ""}},
@@ -651,6 +660,19 @@ TEST_F(Lists, PrepareAndTransmitHandOver) {
   auto d = dumps_with("QOBEDIT cursor=off dump");
   ASSERT_FALSE(d.empty());
   EXPECT_NE(d.back()->wrow(3).find("1002     SECOND LIST"), std::string::npos) << d.back()->wrow(3);
+
+  // A quote request has the same menu in its own words.
+  std::vector<TestList> quote = three_lists();
+  quote[1].status = 'f';
+  make_lists(quote);
+  fs::remove(root_ / "log.txt");
+  run("QOBEDIT 5 3", "{UP}{F4}{DOWN}{DUMP}{ENTER}");
+  d = dumps_with("QOBEDIT cursor=off dump");
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_TRUE(d[0]->has(" The highlighted list has already been made into "));
+  EXPECT_TRUE(d[0]->has(" a JMX Quote.  You have the following options: "));
+  EXPECT_TRUE(d[0]->has("        Examine or modify JMX information"));
+  EXPECT_EQ(log().rfind("QOBORDER 5 AUTO 3 2 1 f 1", 0), 0u) << log();
 }
 
 }  // namespace
@@ -817,6 +839,19 @@ TEST_F(Lists, ListOfAnotherCatalogIsConvertedFirst) {
     EXPECT_EQ(log(), std::string("QOBCONV ") + c.args + " 32 DO_CONVERT 950101 PARTIAL_ONLY\n");
     EXPECT_EQ(directory()[2].dir.order_status, 'o');
   }
+}
+
+// A directory made for another catalog sends a program started with AUTO to
+// the conversion with its item and the default sub-item, never "AUTO" read
+// as a number.
+TEST_F(Lists, DirectoryOfAnotherCatalogHandsOverTheProgramsOwnItem) {
+  stand_in("QOBCONV");
+  make_lists(three_lists());
+  std::string b = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  std::memcpy(&b[36], "950101", 6);
+  spit(qob_ / "FILES" / "QOBHEAD.DAT", b);
+  run("QOBEDIBC 4 AUTO 2 1", "");
+  EXPECT_EQ(log(), "QOBCONV 4 3 32 DO_CONVERT 950101\n");
 }
 
 }  // namespace

@@ -357,10 +357,10 @@ void delete_list() {
     old_count = M.count + 1;
   }
   // The rows move by the fewest lines: the rows below the highlight move
-  // up when enough lists follow (or the page begins with list 1), else the
-  // rows above it move down.
+  // up when the lists left after it fill them (or the page begins with
+  // list 1), else the rows above it move down.
   int last = M.record == old_count;
-  if (old_count - M.record >= LAST_ROW - M.row || M.row - FIRST_ROW >= M.record - 1) {
+  if (M.count - M.record >= LAST_ROW - M.row || M.row - FIRST_ROW >= M.record - 1) {
     if (last) {
       M.record--;
       M.row--;
@@ -551,7 +551,9 @@ void merge_gate() {
         vid_close_window();
         return;
       }
-      if (std::strcmp(ent_text, "COPY") == 0) break;
+      char typed[sizeof ent_text];
+      std::snprintf(typed, sizeof typed, "%s", ent_text);
+      if (std::strcmp(txt_trim(typed), "COPY") == 0) break;
       err_notice("type COPY or press ESC");
     }
   }

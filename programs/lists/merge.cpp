@@ -1,6 +1,7 @@
-// QOBMERGE: collects the entries of every book or CD-ROM list that carries
-// the copy mark, lists a title found on several lists once with its highest
-// quantity, and opens the result in the title-list editor as a new list.
+// QOBMERGE and QOAMERGE: collect the entries of every list of the edition
+// (book or CD-ROM, audiovisual) that carries the copy mark, list a title or
+// item found on several lists once with its highest quantity, and open the
+// result in the edition's title-list editor as a new list.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "lib/screen/screen.h"
 #include "platform/dosfile.h"
 #include "platform/platform.h"
+#include "programs/select/avcat.h"
+#include "programs/select/avedit.h"
 #include "programs/lists/lists.h"
 #include "services/codetab.h"
 #include "services/startup.h"
@@ -42,7 +45,7 @@ void write_work_header(const ListHeader& h) {
 
 // Appends the entries of the marked lists to work files 1 and 6; returns the
 // number of catalog entries collected.
-int32_t collect(char mix, int item, int sub_item) {
+int32_t collect(LmEdition edition, char mix, int item, int sub_item) {
   ListHeader fresh;
   lst_init_header(&fresh);
   fresh.dir.title_type = mix;
@@ -55,6 +58,8 @@ int32_t collect(char mix, int item, int sub_item) {
   for (int32_t r = 1; r <= count; r++) {
     Get(lst_head_file, r);
     if (lst_header.dir.copy_mark != '*') continue;
+    // A list of the other entry layout would be read as garbage.
+    if (!lm_edition_takes(edition, lm_title_type(&lst_header))) continue;
     if (std::memcmp(lst_header.dir.catalog_id, cat_catalog_id, 6) != 0)
       lm_chain_convert(lst_header.dir.catalog_id, item, sub_item);
     char lst[CAT_PATH + 16], odo[CAT_PATH + 16];
@@ -95,48 +100,105 @@ std::vector<ListEntry> merge_runs(const std::vector<ListEntry>& sorted) {
   return out;
 }
 
+// One audiovisual entry per run of sorted entries of the same item (item
+// key and item number): the highest quantity and mark of the run; the slot,
+// offset and price of its first entry.
+std::vector<AvListEntry> merge_av_runs(const std::vector<AvListEntry>& sorted) {
+  std::vector<AvListEntry> out;
+  for (const AvListEntry& e : sorted) {
+    if (!out.empty() && out.back().item_key == e.item_key &&
+        std::memcmp(out.back().item_number, e.item_number, sizeof e.item_number) == 0) {
+      AvListEntry& m = out.back();
+      if (e.quantity > m.quantity) m.quantity = e.quantity;
+      if (static_cast<unsigned char>(e.mark) > static_cast<unsigned char>(m.mark)) m.mark = e.mark;
+      continue;
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+template <class T>
+std::vector<T> records_of(const std::vector<char>& bytes, size_t from) {
+  std::vector<T> out(bytes.size() > from ? (bytes.size() - from) / sizeof(T) : 0);
+  if (!out.empty()) std::memcpy(out.data(), bytes.data() + from, out.size() * sizeof(T));
+  return out;
+}
+
+// The merged entries of the edition as 32-byte records, their totals (with
+// the hand entries) and the list's first author and title.
+struct Merged {
+  std::vector<ListEntry> entries;
+  ListTotals totals;
+  char author[15];
+  char title[50];
+};
+
+void merge_books(const std::vector<char>& list, const std::vector<HandEntry>& hands, Merged* m) {
+  m->entries = merge_runs(records_of<ListEntry>(list, sizeof(ListHeader)));
+  m->totals = ttl_totals_of(m->entries.data(), static_cast<int32_t>(m->entries.size()), hands.data(),
+                            static_cast<int32_t>(hands.size()));
+  if (!m->entries.empty() && m->entries[0].title_number > 0) {
+    static TitleRecord title;
+    int16_t tf = Open_read(cat_paths.booktitl, cat_title_reclen, &title);
+    if (m->entries[0].title_number <= fio_slot(tf)->record_count && Get(tf, m->entries[0].title_number) > 0) {
+      std::memcpy(m->author, title.author, 15);
+      std::memcpy(m->title, title.title, 50);
+    }
+    Close(tf);
+  }
+}
+
+void merge_av(const std::vector<char>& list, const std::vector<HandEntry>& hands, Merged* m) {
+  std::vector<AvListEntry> merged = merge_av_runs(records_of<AvListEntry>(list, sizeof(ListHeader)));
+  ListTotals t{};
+  t.titles = static_cast<int64_t>(merged.size() + hands.size());
+  for (const AvListEntry& e : merged)
+    ttl_totals_add(&t, ttl_entry_share(e.quantity, e.price, cat_av_is_audio(e.item_number)), 1);
+  for (const HandEntry& h : hands) ttl_totals_add(&t, ttl_entry_share(h.quantity, h.price, 0), 1);
+  m->totals = t;
+  m->entries.resize(merged.size());
+  if (!merged.empty()) std::memcpy(m->entries.data(), merged.data(), merged.size() * sizeof(AvListEntry));
+  if (!merged.empty() && merged[0].title_offset >= 0) {
+    cat_av_annotation_open();
+    if (cat_av_annotation_read(merged[0].title_offset) > 0) {
+      txt_set_fixed(m->author, cat_av_title.author, 15, 0);
+      txt_set_fixed(m->title, cat_av_title.title, 50, 0);
+    }
+    cat_av_annotation_close();
+  }
+}
+
 // Rewrites work file 1 with the merged entries and its header; returns the
 // number of entries (catalog and hand) of the new list.
-int64_t merge(char mix, int32_t collected) {
+int64_t merge(LmEdition edition, char mix, int32_t collected) {
   if (collected > 1) {
     char params[3 * CAT_PATH + 32];
     std::snprintf(params, sizeof params, "%s,,%s,%i,4096", cat_paths.work[0], cfg_device.temp_dir,
                   LST_ENTRY_SIZE);
-    Filesort(params, "0,4,UI,20,6,CSS");
+    // Audiovisual lists are in the editor's one order: signed item keys.
+    Filesort(params, edition == LM_AUDIOVISUAL ? "0,4,SI,4,12,CSS" : "0,4,UI,20,6,CSS");
   }
   std::vector<char> bytes = read_whole(cat_paths.work[0]);
   ListHeader h;
   if (bytes.size() < sizeof h) lst_init_header(&h);
   else std::memcpy(&h, bytes.data(), sizeof h);
-  std::vector<ListEntry> sorted;
-  for (size_t at = sizeof h; at + sizeof(ListEntry) <= bytes.size(); at += sizeof(ListEntry)) {
-    ListEntry e;
-    std::memcpy(&e, bytes.data() + at, sizeof e);
-    sorted.push_back(e);
-  }
-  std::vector<ListEntry> merged = merge_runs(sorted);
+  std::vector<HandEntry> hands = records_of<HandEntry>(read_whole(cat_paths.work[5]), 0);
 
-  std::vector<char> hb = read_whole(cat_paths.work[5]);
-  std::vector<HandEntry> hands(hb.size() / sizeof(HandEntry));
-  if (!hands.empty()) std::memcpy(hands.data(), hb.data(), hands.size() * sizeof(HandEntry));
-
-  ListTotals t = ttl_totals_of(merged.data(), static_cast<int32_t>(merged.size()), hands.data(),
-                               static_cast<int32_t>(hands.size()));
-  std::memset(h.dir.first_author, ' ', sizeof h.dir.first_author);
-  std::memset(h.dir.first_title, ' ', sizeof h.dir.first_title);
-  if (merged.empty() && !hands.empty()) {
-    std::memcpy(h.dir.first_author, hands[0].author, 15);
-    std::memcpy(h.dir.first_title, hands[0].title, 50);
-  } else if (!merged.empty() && merged[0].title_number > 0) {
-    static TitleRecord title;
-    int16_t tf = Open(cat_paths.booktitl, cat_title_reclen, &title);
-    if (merged[0].title_number <= fio_slot(tf)->record_count && Get(tf, merged[0].title_number) > 0) {
-      std::memcpy(h.dir.first_author, title.author, 15);
-      std::memcpy(h.dir.first_title, title.title, 50);
-    }
-    Close(tf);
+  Merged m;
+  std::memset(m.author, ' ', sizeof m.author);
+  std::memset(m.title, ' ', sizeof m.title);
+  if (edition == LM_AUDIOVISUAL) merge_av(bytes, hands, &m);
+  else merge_books(bytes, hands, &m);
+  // Without catalog entries the first hand entry names the list (the two
+  // hand layouts keep author and title at the same places).
+  if (m.entries.empty() && !hands.empty()) {
+    std::memcpy(m.author, hands[0].author, 15);
+    std::memcpy(m.title, hands[0].title, 50);
   }
-  ttl_write_totals(&h, t);
+  std::memcpy(h.dir.first_author, m.author, sizeof h.dir.first_author);
+  std::memcpy(h.dir.first_title, m.title, sizeof h.dir.first_title);
+  ttl_write_totals(&h, m.totals);
   h.dir.title_type = mix;
 
   // The work file is made again from the merged entries: the marked lists
@@ -148,17 +210,17 @@ int64_t merge(char mix, int32_t collected) {
   Fheader(f, LST_HEADER_SIZE);
   std::memcpy(entry_buf, &h, sizeof h);
   Put(f, 0);
-  for (size_t i = 0; i < merged.size(); i++) {
-    entry_buf[0] = merged[i];
+  for (size_t i = 0; i < m.entries.size(); i++) {
+    entry_buf[0] = m.entries[i];
     Put(f, static_cast<int32_t>(i + 1));
   }
   Close(f);
-  return t.titles;
+  return m.totals.titles;
 }
 
-void collect_merge_edit(char mix, int item, int sub_item) {
-  int32_t collected = collect(mix, item, sub_item);
-  if (merge(mix, collected) == 0) {
+void collect_merge_edit(LmEdition edition, char mix, int item, int sub_item) {
+  int32_t collected = collect(edition, mix, item, sub_item);
+  if (merge(edition, mix, collected) == 0) {
     Kill(lm_plain(cat_paths.work[0]));
     Kill(lm_plain(cat_paths.work[5]));
     err_notice("no titles to copy");
@@ -170,7 +232,7 @@ void collect_merge_edit(char mix, int item, int sub_item) {
   ttl_specific_mode = 0;
   ttl_title_type = mix;
   vid_open_window(2, 23, 1, 78, 7);
-  int r = ttl_browse_list();
+  int r = edition == LM_AUDIOVISUAL ? ttl_av_browse_list() : ttl_browse_list();
   vid_close_window();
   lst_open_head_file();
   if (r != TTL_SAVED) return;
@@ -184,27 +246,29 @@ void collect_merge_edit(char mix, int item, int sub_item) {
     lst_header.dir.copy_mark = ' ';
     Put(lst_head_file, rec);
   }
+  lst_flush(lst_head_file);
   lst_unlock_directory();
   lst_open_head_file();
 }
 
 }  // namespace
 
-int lm_merge_main(int argc, char** argv) {
+int lm_merge_main(int argc, char** argv, LmEdition edition) {
   cat_program_start(argc, argv, cat_load_table_file, cat_load_stop_file);
   int item, sub_item;
   lm_item(&item, &sub_item);
   int row = cat_arg_int(3, 2);
-  char mix = cat_argc >= 5 && cat_argv[4][0] == '2' ? '2' : '1';
+  char mix = edition == LM_AUDIOVISUAL ? '4' : cat_argc >= 5 && cat_argv[4][0] == '2' ? '2' : '1';
   char today[9];
   lm_today(today);
   vid_current_window();
-  vid_printf_at(0, 0, "%c%c%c QOBMERGE -- COPY/MERGE BOOK OR CD-ROM LISTS", VID_ATTR,
-                vid_role[VID_ROLE_INSTRUCTIONS], VID_CLEAR_EOL);
+  vid_printf_at(0, 0, "%c%c%c %s", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS], VID_CLEAR_EOL,
+                edition == LM_AUDIOVISUAL ? "QOAMERGE -- COPY/MERGE AUDIOVISUAL LISTS"
+                                          : "QOBMERGE -- COPY/MERGE BOOK OR CD-ROM LISTS");
   vid_printf_at(0, 71, "%s%c%c", today, VID_ATTR, 7);
   vid_printf_at(20, 14, "Copying .....");
   lst_open_head_file();
-  collect_merge_edit(mix, item, sub_item);
+  collect_merge_edit(edition, mix, item, sub_item);
   long record = Fheader(lst_head_file, LST_HEADER_SIZE);
   vid_open_window(22, 22, 26, 53, vid_role[VID_ROLE_MSG_BACKGROUND]);
   vid_printf(" Loading edit program .....");

@@ -459,32 +459,6 @@ void run_weeding() {
 // Exits
 // ---------------------------------------------------------------------------
 
-void release() {
-  cat_free_tables();
-  cat_free_stop_words();
-}
-
-[[noreturn]] void exit_to_menu() {
-  Close(-1);
-  vid_drop_all_windows();
-  crit_kill_work_files();
-  release();
-  Chain("%sQOBMENU %i %i %s", cat_paths.program_dir, item, sub_item, cat_no_dne_msg[cat_dne_flag]);
-}
-
-[[noreturn]] void back_to_criteria() {
-  vid_drop_all_windows();
-  vid_locate(21, 3);
-  vid_printf("%c%cLoading selection program .....%c%c", VID_ATTR, vid_role[VID_ROLE_OTHER_FIELDS],
-             VID_ATTR, 7);
-  Close(-1);
-  crit_kill_work_files();
-  crit_write_file(cat_paths.work[5], A, B);
-  release();
-  Chain("%sQOBSELC1 %i %i %s AGAIN", cat_paths.program_dir, item, sub_item,
-        cat_no_dne_msg[cat_dne_flag]);
-}
-
 void run_search() {
   trimming_needed = false;
   pass2 = false;
@@ -511,6 +485,36 @@ void run_search() {
 // ---------------------------------------------------------------------------
 // Work file 1: the result list
 // ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Exits (the audiovisual search leaves the same ways)
+// ---------------------------------------------------------------------------
+
+static void release_tables() {
+  cat_free_tables();
+  cat_free_stop_words();
+}
+
+void sel_exit_to_menu(int item, int sub_item) {
+  Close(-1);
+  vid_drop_all_windows();
+  crit_kill_work_files();
+  release_tables();
+  Chain("%sQOBMENU %i %i %s", cat_paths.program_dir, item, sub_item, cat_no_dne_msg[cat_dne_flag]);
+}
+
+void sel_back_to_criteria(int item, int sub_item, const CriteriaBlock& a, const CriteriaBlock& b) {
+  vid_drop_all_windows();
+  vid_locate(21, 3);
+  vid_printf("%c%cLoading selection program .....%c%c", VID_ATTR, vid_role[VID_ROLE_OTHER_FIELDS],
+             VID_ATTR, 7);
+  Close(-1);
+  crit_kill_work_files();
+  crit_write_file(cat_paths.work[5], a, b);
+  release_tables();
+  Chain("%sQOBSELC1 %i %i %s AGAIN", cat_paths.program_dir, item, sub_item,
+        cat_no_dne_msg[cat_dne_flag]);
+}
 
 void sel_write_result_file(const std::vector<SelHit>& result, char title_type) {
   const char* path = cat_paths.work[0];
@@ -585,7 +589,7 @@ int sel_engine_main(int argc, char** argv) {
   sub_item = cat_arg_int(2, 3);
   vid_current_window();
   vid_printf_at(0, 8, "%c%c2%c%c", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS], VID_ATTR, 7);
-  if (!crit_read_file(cat_paths.work[5], &A, &B)) exit_to_menu();
+  if (!crit_read_file(cat_paths.work[5], &A, &B)) sel_exit_to_menu(item, sub_item);
   CritTables tables;
   crit_tables_from_catalog(&tables);
   vid_locate(21, 1);
@@ -599,7 +603,7 @@ int sel_engine_main(int argc, char** argv) {
     cancelled = !prog_result((long)result.size());
   }
   prog_close();
-  if (cancelled || result.empty()) back_to_criteria();
+  if (cancelled || result.empty()) sel_back_to_criteria(item, sub_item, A, B);
   vid_open_window(2, 23, 1, 78, 7);
   ttl_title_type = P.title_type;
   ttl_list_record = 0;
@@ -613,7 +617,7 @@ int sel_engine_main(int argc, char** argv) {
       vid_clear_to_col(79);
     }
     vid_printf_at(22, 3, "Loading main program .....");
-    exit_to_menu();
+    sel_exit_to_menu(item, sub_item);
   }
-  back_to_criteria();
+  sel_back_to_criteria(item, sub_item, A, B);
 }

@@ -50,5 +50,13 @@ void sel_write_result_file(const std::vector<SelHit>& result, char title_type);
 // never an empty file created by the open.
 int16_t sel_open_catalog(const char* name, int16_t mode, void* buffer = nullptr, size_t size = 0);
 
+// The exits of a category search. To the main menu: files and windows
+// closed, the six work files deleted, the code tables released. Back to the
+// criteria program with AGAIN: the criteria file written again from both
+// blocks as they were read.
+[[noreturn]] void sel_exit_to_menu(int item, int sub_item);
+[[noreturn]] void sel_back_to_criteria(int item, int sub_item, const CriteriaBlock& a,
+                                       const CriteriaBlock& b);
+
 // The whole program; returns only through Chain.
 int sel_engine_main(int argc, char** argv);

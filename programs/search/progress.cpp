@@ -9,21 +9,43 @@ namespace {
 
 bool log_mode = false;
 int log_line = 0, log_col = 1;
-long examined = 0, running = 0;
+long examined = 0, running = 0, listed = 0;
+bool listing = false;  // the listing row shows its count once the listing starts
+
+// The non-log screen: the count rows, the hint panel beside them and where
+// the result goes. The audiovisual search has a third count row.
+struct Layout {
+  const char* const* hints;  // ten rows; nullptr draws a junction line
+  int junction;              // characters 196 after the junction
+  int listing_row;           // -1: none
+  int cancel_row;            // "ESC cancels."
+  int done_row;              // "Search complete."; the count below, the prompt 3 below
+};
+
+const char* const book_hints[10] = {
+    "If too many matches are found, tighten the", "criteria, e.g., increase \"Number of reviews.\"",
+    nullptr, "If too few matches are found, loosen the", "criteria, e.g., decrease \"Number of reviews.\"",
+    nullptr, "If no matches are found, check consistency.", "For example, \"Reading levels\" may conflict",
+    "with \"Interest levels,\" or \"Classifications\"", "may not match \"Dewey ranges.\""};
+const char* const av_hints[10] = {
+    "If too many matches are found, tighten the", "criteria, e.g., increase \"Number of reviews.\"",
+    nullptr, "If too few matches are found, loosen the", "criteria, e.g., decrease \"Number of reviews.\"",
+    nullptr, "If no matches are found, check consistency.", "For example, \"Classifications\" may not match",
+    "\"Dewey ranges,\" or the desired formats may be", "unavailable from the specified publishers."};
+const Layout book_layout = {book_hints, 47, -1, 3, 5};
+const Layout av_layout = {av_hints, 49, 2, 4, 6};
+const Layout* layout = &book_layout;
 
 void hint_panel() {
-  static const char* const hints[10] = {
-      "If too many matches are found, tighten the", "criteria, e.g., increase \"Number of reviews.\"",
-      nullptr, "If too few matches are found, loosen the", "criteria, e.g., decrease \"Number of reviews.\"",
-      nullptr, "If no matches are found, check consistency.", "For example, \"Reading levels\" may conflict",
-      "with \"Interest levels,\" or \"Classifications\"", "may not match \"Dewey ranges.\""};
   for (int r = 0; r < 10; r++) {
     vid_locate(r, 22);
-    if (hints[r]) {
-      vid_printf("%c %s", 179, hints[r]);
+    if (layout->hints[r]) {
+      vid_printf("%c %s", 179, layout->hints[r]);
     } else {
+      // Cut at the window's edge (70 columns): the line never wraps.
+      int n = layout->junction < 70 - 22 - 1 ? layout->junction : 70 - 22 - 1;
       std::string line(1, (char)195);
-      line.append(47, (char)196);
+      line.append((size_t)n, (char)196);
       vid_put_text_len(line.c_str(), (int)line.size());
     }
   }
@@ -50,14 +72,16 @@ void show_counts() {
   } else {
     vid_printf_at(0, 15, "%-7li", examined);
     vid_printf_at(1, 15, "%-7li", running);
+    if (listing) vid_printf_at(layout->listing_row, 15, "%-7li", listed);
   }
 }
 
-}  // namespace
-
-void prog_open(bool log) {
+void open_with(bool log, const Layout* l) {
   log_mode = log;
+  layout = l;
   log_line = 0, log_col = 1;
+  examined = running = listed = 0;
+  listing = false;
   if (log) {
     vid_open_window(2, 23, 1, 78, 7);
   } else {
@@ -66,13 +90,19 @@ void prog_open(bool log) {
   }
 }
 
+}  // namespace
+
+void prog_open(bool log) { open_with(log, &book_layout); }
+void prog_open_av(bool log) { open_with(log, &av_layout); }
+
 void prog_close() { vid_close_window(); }
 
 void prog_pass_start() {
   if (log_mode) return;
   vid_printf_at(0, 0, "searching     -");
   vid_printf_at(1, 0, "comparing     -");
-  vid_printf_at(3, 1, "ESC cancels.");
+  if (layout->listing_row >= 0) vid_printf_at(layout->listing_row, 0, "  listing     -");
+  vid_printf_at(layout->cancel_row, 1, "ESC cancels.");
 }
 
 void prog_step(const char* name) {
@@ -106,6 +136,16 @@ void prog_count(long count) {
   if ((running & 255) == 0 || running < 256) show_counts();
 }
 
+void prog_listing(long count) {
+  if (log_mode || layout->listing_row < 0) {
+    prog_count(count);
+    return;
+  }
+  listed = count;
+  listing = true;
+  if ((listed & 255) == 0 || listed < 256) show_counts();
+}
+
 void prog_flush() { show_counts(); }
 
 void prog_total(long count) {
@@ -134,15 +174,17 @@ bool prog_result(long count) {
     row = log_line - 1, col += 18;
     options = "AoI*XCET";
   } else {
-    vid_fill_rect(14, 17, 9, 29, ' ', -1);
-    vid_printf_at(5, 1, "Search complete.");
+    // The count rows and "ESC cancels." go (window rows above the result).
+    const int done = layout->done_row;
+    vid_fill_rect(14, 14 + done - 2, 9, 29, ' ', -1);
+    vid_printf_at(done, 1, "Search complete.");
     if (count == 0)
-      vid_printf_at(6, 1, "%c%cNo match.%c%c", VID_ATTR, vid_attribute(-1) | 0x80, VID_ATTR,
+      vid_printf_at(done + 1, 1, "%c%cNo match.%c%c", VID_ATTR, vid_attribute(-1) | 0x80, VID_ATTR,
                     vid_attribute(-1));
     else
-      vid_printf_at(6, 1, "Final count:  %li", count);
-    vid_printf_at(8, 1, "ENTER continues.  ");
-    row = 8, col = 19;
+      vid_printf_at(done + 1, 1, "Final count:  %li", count);
+    vid_printf_at(done + 3, 1, "ENTER continues.  ");
+    row = done + 3, col = 19;
     options = "AcoI*XCET";
   }
   for (;;) {

@@ -55,6 +55,16 @@ char code_type[2];
 
 void no_result() { cat_av_posting = {-1, -1}; }
 
+// Postings are read ahead in blocks: a key's list, and the lists of the
+// keys after it, lie back to back in AVPTR.DAT.
+constexpr int32_t POSTING_BLOCK = 4096 * AV_POSTING_LEN;
+unsigned char posting_buf[POSTING_BLOCK];
+int32_t posting_buf_start = 0;
+int32_t posting_buf_len = 0;
+
+// The posting at byte offset pos; 0 when it is not there whole.
+int read_posting(int32_t pos, AvPosting* p);
+
 void pad15(char out[AV_KEY_LEN], const char* text) {
   std::memset(out, ' ', AV_KEY_LEN);
   if (!text) return;
@@ -107,12 +117,27 @@ int start_key(int32_t r) {
     if (end > ptr_size) end = ptr_size;
   }
   if (first >= end) return 0;
-  unsigned char p[AV_POSTING_LEN];
-  if (Read(ptr_file, first, AV_POSTING_LEN, p) < AV_POSTING_LEN) return 0;
+  AvPosting p;
+  if (!read_posting(first, &p)) return 0;
   s_record = r;
   s_pos = first;
   s_end = end;
-  cat_av_posting = {get32(p), get16(p + 4)};
+  cat_av_posting = p;
+  return 1;
+}
+
+int read_posting(int32_t pos, AvPosting* p) {
+  if (pos < 0) return 0;
+  if (pos < posting_buf_start || pos + AV_POSTING_LEN > posting_buf_start + posting_buf_len) {
+    int32_t want = ptr_size - pos < POSTING_BLOCK ? ptr_size - pos : POSTING_BLOCK;
+    if (want < AV_POSTING_LEN) want = AV_POSTING_LEN;
+    int16_t got = Read(ptr_file, pos, static_cast<uint16_t>(want), posting_buf);
+    posting_buf_start = pos;
+    posting_buf_len = got < 0 ? 0 : got;
+    if (posting_buf_len < AV_POSTING_LEN) return 0;
+  }
+  const unsigned char* b = posting_buf + (pos - posting_buf_start);
+  *p = {get32(b), get16(b + 4)};
   return 1;
 }
 
@@ -170,6 +195,7 @@ void copy_fixed(char* out, const unsigned char* src, int width, int upper) {
 void cat_av_index_open() {
   ptr_file = Open_read(cat_paths.avptr, FIO_BINARY);
   ptr_size = fio_slot(ptr_file)->length;
+  posting_buf_start = posting_buf_len = 0;
   ix_file = Open_read(cat_paths.avix, AV_INDEX_LEN, &ix_buf);
   ix_count = Fheader(ix_file, 0);
   directory[0] = 1;
@@ -190,6 +216,7 @@ void cat_av_index_close() {
   if (ix_file > 0) Close(ix_file);
   if (ptr_file > 0) Close(ptr_file);
   ix_file = ptr_file = 0;
+  posting_buf_start = posting_buf_len = 0;
   no_result();
 }
 
@@ -225,9 +252,9 @@ int cat_av_index_next() {
   no_result();
   s_pos += AV_POSTING_LEN;
   if (s_pos < s_end) {
-    unsigned char p[AV_POSTING_LEN];
-    if (Read(ptr_file, s_pos, AV_POSTING_LEN, p) < AV_POSTING_LEN) return 0;
-    cat_av_posting = {get32(p), get16(p + 4)};
+    AvPosting p;
+    if (!read_posting(s_pos, &p)) return 0;
+    cat_av_posting = p;
     return 1;
   }
   int32_t r = s_record + 1;

@@ -225,14 +225,14 @@ TEST_F(SeriesSelection, F1ShowsDescriptions) {
 }
 
 // The catalog menu: ESC goes back to the menu, the audiovisual catalog to
-// QOASELF with the same items (a stand-in here; without it the system error
-// dialog names the missing program).
+// QOASELF with the same items (QOASELF itself, then a stand-in that shows
+// its command line).
 TEST_F(SeriesSelection, CatalogMenuWaysOut) {
-  EXPECT_EQ(run("QOBSELF 3 3 NO_DNE_MSG", "{DUMP}{UP}{ENTER}{ENTER}"), 3);
+  run("QOBSELF 3 3 NO_DNE_MSG", "{DUMP}{UP}{ENTER}{DUMP}");
   std::string s = screens();
   EXPECT_NE(s.find("(option not available for CD-ROMs)"), std::string::npos) << s;
-  EXPECT_NE(s.find("C:\\QOB\\FIXED\\QOASELF"), std::string::npos) << s;
-  EXPECT_NE(s.find("File not found"), std::string::npos) << s;
+  EXPECT_NE(s.find("exec C:\\QOB\\FIXED\\QOASELF 3 3 NO_DNE_MSG\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("=== QOASELF"), std::string::npos) << s;
 
   fs::path args = root_ / "args.txt";
   {

@@ -51,19 +51,6 @@ char type_menu() {
   return "0124"[row];
 }
 
-// Work file 1 as an empty list of the title type: a new header, no entries.
-void create_work_list(char title_type) {
-  crit_kill(cat_paths.work[0]);
-  crit_kill(cat_paths.work[5]);
-  static ListHeader h;
-  int16_t f = Open(cat_paths.work[0], LST_ENTRY_SIZE, &h);
-  Fheader(f, LST_HEADER_SIZE);
-  lst_init_header(&h);
-  reinterpret_cast<char*>(&h)[LH_TITLE_TYPE] = title_type;
-  Put(f, 0);
-  Close(f);
-}
-
 }  // namespace
 
 int sels_main(int argc, char** argv) {
@@ -73,18 +60,12 @@ int sels_main(int argc, char** argv) {
   sel_start_screen("QOBSELS -- SELECT SPECIFIC TITLES");
 
   char type = type_menu();
-  create_work_list(type);
+  sel_create_work_list(type);
 
   // The lookup opens the list, hand, title and kit files itself while the
   // editor's files are closed, and closes them again.
   ttl_title_type = type;
-  ttl_list_record = 0;
-  ttl_changes = 0;
-  ttl_specific_mode = 0;
-  ttl.list_file = ttl.hand_file = ttl.title_file = 0;
-  ttl.row = 0;
-  ttl.index = 1;
-  ttl.return_index = 0;
+  sel_new_list_state();
   ttl_find_titles();
   if (ttl_specific_mode) {  // a title went on the list
     ttl_changes = 1;

@@ -2,9 +2,19 @@
 
 #include "lib/screen/screen.h"
 #include "platform/platform.h"
+#include "lib/files/files.h"
+#include "programs/select/critfile.h"
 #include "services/listdir.h"
+#include "services/startup.h"
+#include "titles/browse.h"
 
 void sel_start_screen(const char* title) {
+  sel_title_screen(title);
+  lst_open_head_file();
+  lst_close_head_file();
+}
+
+void sel_title_screen(const char* title) {
   vid_current_window();
   vid_attribute(7);
   vid_clear_window();
@@ -14,8 +24,6 @@ void sel_start_screen(const char* title) {
   PlatDateTime now;
   plat_now(&now);
   vid_printf_at(0, 71, "%02d/%02d/%02d%c%c", now.month, now.day, now.year % 100, VID_ATTR, 7);
-  lst_open_head_file();
-  lst_close_head_file();
 }
 
 std::string sel_key_text(const char* name) {
@@ -64,4 +72,26 @@ int sel_type_menu(int left, int right, const char* const labels[3], const std::s
     else if (k == EK_ESC) return 0;
     else err_notice("arrows or ENTER or ESC");
   }
+}
+
+void sel_create_work_list(char title_type) {
+  crit_kill(cat_paths.work[0]);
+  crit_kill(cat_paths.work[5]);
+  static ListHeader h;
+  int16_t f = Open(cat_paths.work[0], LST_ENTRY_SIZE, &h);
+  Fheader(f, LST_HEADER_SIZE);
+  lst_init_header(&h);
+  reinterpret_cast<char*>(&h)[LH_TITLE_TYPE] = title_type;
+  Put(f, 0);
+  Close(f);
+}
+
+void sel_new_list_state() {
+  ttl_list_record = 0;
+  ttl_changes = 0;
+  ttl_specific_mode = 0;
+  ttl.list_file = ttl.hand_file = ttl.title_file = 0;
+  ttl.row = 0;
+  ttl.index = 1;
+  ttl.return_index = 0;
 }

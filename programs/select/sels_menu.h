@@ -9,6 +9,8 @@
 // directory is opened and closed, so that one of another catalog goes to
 // conversion first.
 void sel_start_screen(const char* title);
+// The same screen without the list directory.
+void sel_title_screen(const char* title);
 
 // name in the F-keys role, then back to the instructions role.
 std::string sel_key_text(const char* name);
@@ -26,3 +28,12 @@ int sel_catch_key(int row, int col, const char* options);
 // for ESC; the window stays open.
 int sel_type_menu(int left, int right, const char* const labels[3], const std::string& key_line,
                   int start_row);
+
+// Work files 1 and 6 deleted, then work file 1 made an empty list of the
+// title type: a new header, no entries.
+void sel_create_work_list(char title_type);
+
+// The list editor's state for a new list whose first lookup runs before the
+// editor: list number 0, no changes, no lookup-again, no list files open,
+// no current row.
+void sel_new_list_state();

@@ -340,12 +340,16 @@ void com_abort() {
   com_chain_back();
 }
 
+int com_item() { return cat_arg_int(1, 5); }
+
+int com_sub_item() { return com_item() == 6 ? cat_arg_int(2, 3) : 3; }
+
 void com_chain_back() {
   Close(-1);
   vid_drop_all_windows();
   char cmd[ERR_CHAIN_MAX];
   std::snprintf(cmd, sizeof cmd, "%sQOBEDIT %i AUTO %i %li %s", cat_paths.program_dir,
-                cat_arg_int(1, 0), cat_arg_int(3, 0),
+                com_item(), cat_arg_int(3, 0),
                 cat_argc >= 4 ? std::atol(cat_argv[3]) : 0L, cat_no_dne_msg[cat_dne_flag ? 1 : 0]);
   if (com_chain_hook != nullptr) {
     com_chain_hook(cmd);

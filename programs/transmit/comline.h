@@ -51,6 +51,10 @@ void com_get_field(int index, char* destination, int width);
     __attribute__((format(printf, 2, 3)));
 [[noreturn]] void com_comm_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void com_chain_back();
+// The main-menu item the run was started for (first value, default 5) and
+// its sub-item (second value, read only for item 6, default 3).
+int com_item();
+int com_sub_item();
 // The ESC abort: hang up, close the port, "communication aborted", back.
 [[noreturn]] void com_abort();
 // The error window's text for a library code ("" for an unknown one);

@@ -181,7 +181,7 @@ TEST_F(ComLineTest, ExpectedReplies) {
   com_quiet = 0;
 
   peer_sends("BUSY\r");
-  EXPECT_EQ(ends_run([] { com_expect("CONNECT", 5); }), "QOBEDIT 0 AUTO 0 0 ");
+  EXPECT_EQ(ends_run([] { com_expect("CONNECT", 5); }), "QOBEDIT 5 AUTO 0 0 ");
   EXPECT_TRUE(screen_has("Communication error"));
   EXPECT_TRUE(screen_has(" Waiting for:  CONNECT"));
   EXPECT_TRUE(screen_has(" Received:  BUSY"));
@@ -189,7 +189,7 @@ TEST_F(ComLineTest, ExpectedReplies) {
 }
 
 TEST_F(ComLineTest, NoResponseAndModemErrorWindow) {
-  EXPECT_EQ(ends_run([] { com_expect_ok(2); }), "QOBEDIT 0 AUTO 0 0 ");
+  EXPECT_EQ(ends_run([] { com_expect_ok(2); }), "QOBEDIT 5 AUTO 0 0 ");
   EXPECT_TRUE(screen_has(" Waiting for:  OK"));
   EXPECT_TRUE(screen_has(" No response received"));
 
@@ -203,7 +203,7 @@ TEST_F(ComLineTest, NoResponseAndModemErrorWindow) {
     SCOPED_TRACE(c.operation);
     screen_test_reset();
     plat_com_close(0);  // every put now fails
-    EXPECT_EQ(ends_run([&] { com_put_char(c.ch); }), "QOBEDIT 0 AUTO 0 0 ");
+    EXPECT_EQ(ends_run([&] { com_put_char(c.ch); }), "QOBEDIT 5 AUTO 0 0 ");
     EXPECT_TRUE(screen_has("Modem error"));
     EXPECT_TRUE(screen_has(c.operation));
     EXPECT_TRUE(screen_has("Error:  -6 -- COM1 not initialized"));

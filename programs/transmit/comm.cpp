@@ -232,6 +232,8 @@ void com_login() {
     com_read_line(30);
     if (reply_has("TASK?")) return;
   }
+  // Silence after the last answer is a login ID that was never asked for.
+  if (reply_empty()) give_up("login ID not requested");
   give_up("login not recognized");
 }
 

@@ -207,6 +207,7 @@ void Comm::expect_nothing_marked(const std::vector<FailedRun>& cases) {
     std::string list_before = slurp(list_file(1001, "LST"));
     fs::remove(out_ / "modem.log");
     fs::remove(root_ / "log.txt");
+    fs::remove(root_ / "screen.txt");  // each case's own screens
     EXPECT_EQ(call(c.options, c.keys), 0);
     EXPECT_TRUE(shown(c.shown)) << screens();
     EXPECT_NE(modem().find(c.heard), std::string::npos) << modem();
@@ -236,14 +237,54 @@ TEST_F(Comm, FailedLoginsMarkNothing) {
       {"login ID not requested", {"--login", "silent"}, "\"x\"{DUMP}{ENTER}", "login ID not requested", ""},
       {"login not recognized", {"--login", "chatter"}, "\"x\"{DUMP}{ENTER}", "login not recognized", ""},
       {"login refused", {"--login", "refuse"}, "\"x\"{DUMP}{ENTER}", "login not recognized", "> USERID?\n< $$"},
+      // Silence after the fourth answer: the login ID was never asked for.
+      {"no reply to the last answer", {"--login", "refuse-silent"}, "\"x\"{DUMP}{ENTER}",
+       "login ID not requested", "> USERID?\n< $$"},
   });
 }
 
-// Nothing to send: back to the list manager at once, the port untouched.
-TEST_F(Comm, NoEligibleListLeavesThePortAlone) {
-  make_lists({TestList(1001).with_titles({{"B12C34", 1}}).with_xmit(' ')});
-  EXPECT_EQ(call({}), 0);
-  EXPECT_EQ(modem(), "");
+// Runs that end before the port is opened: nothing to send goes back to
+// the list manager at once (with the menu item 5 when none was given); a
+// list of an older catalog hands the run to list conversion.
+TEST_F(Comm, RunsThatNeverDialLeaveThePortAlone) {
+  stand_in("QOBCONV");
+  struct Case {
+    const char* name;
+    TestList list;
+    const char* program;
+    const char* chained;
+  } cases[] = {
+      {"nothing eligible", TestList(1001).with_titles({{"B12C34", 1}}).with_xmit(' '),
+       "QOBCOMM 5 AUTO 4 3 MARKED", "QOBEDIT 5 AUTO 4 3\n"},
+      {"no arguments", TestList(1001).with_titles({{"B12C34", 1}}).with_xmit(' '), "QOBCOMM",
+       "QOBEDIT 5 AUTO 0 0\n"},
+      {"older catalog", TestList(1001).with_titles({{"B12C34", 1}}).with_catalog("950101"),
+       "QOBCOMM 5 AUTO 4 3 MARKED", "QOBCONV 5 3 32 DO_CONVERT 950101 PARTIAL_ONLY\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_lists({c.list});
+    fs::remove(out_ / "modem.log");
+    fs::remove(root_ / "log.txt");
+    EXPECT_EQ(call({}, "", c.program), 0);
+    EXPECT_EQ(modem(), "");
+    EXPECT_EQ(log(), c.chained);
+  }
+}
+
+// A port that cannot be opened ends the run in the modem error window,
+// the list still marked for the next run.
+TEST_F(Comm, PortThatCannotBeOpened) {
+  make_lists({TestList(1001).with_titles({{"B12C34", 1}})});
+  std::string before = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  EXPECT_EQ(run("QOBCOMM 5 AUTO 4 3 MARKED", "{DUMP}{ENTER}",
+                "QOB_COM2=" + (root_ / "no-such.tty").string() + " QOB_COM_TICK_SCALE=10"),
+            0);
+  EXPECT_TRUE(shown("Operation:  COM2 initialization")) << screens();
+  EXPECT_TRUE(shown("Error:  -14 -- COM2 not found")) << screens();
+  EXPECT_TRUE(shown("ADVICE:  Return to DOS, then power down"));
+  EXPECT_TRUE(shown("terminating"));
+  EXPECT_EQ(slurp(qob_ / "FILES" / "QOBHEAD.DAT"), before);
   EXPECT_EQ(log(), "QOBEDIT 5 AUTO 4 3\n");
 }
 

@@ -37,6 +37,12 @@ const char* plain(const char* name) { return name[0] == '*' ? name + 1 : name; }
 
 int role(int r) { return vid_role[r]; }
 
+// Closes every window, putting back the screen under each.
+void close_all_windows() {
+  while (vid_close_window() != 0) {
+  }
+}
+
 // A one-character answer at the cursor, preset; returns the exit code and
 // leaves the upper-cased answer in *answer.
 int ask_char(char preset, const char* options, char* answer) {
@@ -413,9 +419,10 @@ int32_t xfr_disk_number(const char* name) {
   return (name[0] - '0') * 1000 + (name[1] - '0') * 100 + (name[2] - '0') * 10 + (name[3] - '0');
 }
 
-void xfr_menu() {
-  xfr_count_marked();
-  int attr = role(VID_ROLE_OTHER_FIELDS), hi = role(VID_ROLE_HIGHLIGHT), fk = role(VID_ROLE_FKEYS);
+namespace {
+
+void open_menu_window() {
+  int attr = role(VID_ROLE_OTHER_FIELDS), fk = role(VID_ROLE_FKEYS);
   vid_open_window(20, 23, 1, 78, attr);
   vid_printf_at(1, 0, "  Export marked list(s) to diskette");
   vid_printf_at(2, 0, "  Import list(s) from diskette");
@@ -423,6 +430,14 @@ void xfr_menu() {
                 VID_ATTR, attr, VID_ATTR, role(VID_ROLE_ARROWS), VID_LITERAL, 24, VID_ATTR, attr, VID_ATTR,
                 role(VID_ROLE_ARROWS), VID_LITERAL, 25, VID_ATTR, attr, VID_ATTR, fk, VID_ATTR, attr,
                 VID_ATTR, fk, VID_ATTR, attr);
+}
+
+}  // namespace
+
+void xfr_menu() {
+  xfr_count_marked();
+  int attr = role(VID_ROLE_OTHER_FIELDS), hi = role(VID_ROLE_HIGHLIGHT);
+  open_menu_window();
   int choice = X.marked > 0 ? 0 : 1;
   for (;;) {
     vid_locate(0, 0);
@@ -440,8 +455,12 @@ void xfr_menu() {
     if (key == EK_ESC) break;
     if (key == EK_EMPTY || key == EK_ENTER) {
       if (choice == 1) {
-        xfr_import();
-        return;
+        if (xfr_import()) return;
+        // An import that did not start (no lists on the diskette, ESC)
+        // leaves the user in this menu.
+        close_all_windows();
+        open_menu_window();
+        continue;
       }
       if (X.marked > 0) {
         xfr_export();
@@ -526,7 +545,7 @@ int xfr_check_export_disk() {
 }
 
 void xfr_export() {
-  vid_drop_all_windows();
+  close_all_windows();
   if (xfr_customer_screen() == EXIT_CANCEL) return;
   int attr = role(VID_ROLE_MSG_BACKGROUND);
   vid_open_window(16, 23, 1, 78, attr);
@@ -630,7 +649,7 @@ void announce_import(int32_t number) {
 }  // namespace
 
 int xfr_import() {
-  vid_drop_all_windows();
+  close_all_windows();
   int attr = role(VID_ROLE_OTHER_FIELDS);
   vid_open_window(2, 23, 1, 78, attr);
   vid_locate(1, 1);
@@ -661,7 +680,8 @@ int xfr_import() {
   char other_catalog[7] = "";
   std::vector<std::string> taken;
   ListHeader header;
-  vid_locate(5, 0);
+  // Each line ends with "\n ", so the first one starts in the same column.
+  vid_locate(5, 1);
   for (const std::string& old : numbers) {
     char lxx[CAT_PATH + 16], oxx[CAT_PATH + 16];
     disk_name(lxx, sizeof lxx, old.c_str(), "LXX");

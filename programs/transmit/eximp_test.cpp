@@ -169,7 +169,8 @@ TEST_F(Eximp, ImportIntoASecondInstallation) {
 }
 
 // A damaged diskette file is named and left out (and left on the
-// diskette); the good one is taken and erased.
+// diskette); the good ones are taken and erased, and a good one of an older
+// catalog hands the installation to list conversion afterwards.
 TEST_F(Eximp, DamagedDiskFilesAreRefused) {
   make_lists({TestList(1001).with_titles({{"B12C34", 1}})});
   ListHeader h = header_of(TestList(1001).with_titles({{"B12C34", 1}}));
@@ -182,6 +183,10 @@ TEST_F(Eximp, DamagedDiskFilesAreRefused) {
   bad = h;
   std::memcpy(bad.dir.catalog_id, "../..\\", 6);
   spit(on_disk(1008, "LXX"), bytes_of(&bad, 1));
+  ListHeader older = h;
+  std::memcpy(older.dir.catalog_id, "950101", 6);
+  spit(on_disk(1009, "LXX"), bytes_of(&older, 1));
+  fs::remove(root_ / "log.txt");
   // Proceed Y, erase Y; each refusal is a notice.
   EXPECT_EQ(eximp("{DOWN}{ENTER}{ENTER}\"Y\"{ENTER}\"Y\"{ENTER}{DUMP}{ENTER}{DUMP}{ENTER}{DUMP}{ENTER}{DUMP}{ENTER}"),
             0);
@@ -190,11 +195,36 @@ TEST_F(Eximp, DamagedDiskFilesAreRefused) {
     EXPECT_NE(all.find("A:\\" + std::to_string(n) + ".LXX is damaged and was not imported"), std::string::npos)
         << n << all;
   std::vector<ListHeader> dir = directory();
-  ASSERT_EQ(dir.size(), 3u);
+  ASSERT_EQ(dir.size(), 4u);
   EXPECT_EQ(text(dir[2].dir.list_number, 4), "1002");
+  EXPECT_EQ(text(dir[3].dir.list_number, 4), "1003");
+  std::vector<std::string> ids = {text(dir[2].dir.catalog_id, 6), text(dir[3].dir.catalog_id, 6)};
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"950101", cat_catalog_id}));
+  EXPECT_EQ(log(), "QOBCONV 4 3 32 DO_CONVERT 950101 PARTIAL_ONLY\n");
   EXPECT_FALSE(fs::exists(on_disk(1005, "LXX")));
+  EXPECT_FALSE(fs::exists(on_disk(1009, "LXX")));
   for (int n : {1006, 1007, 1008}) EXPECT_TRUE(fs::exists(on_disk(n, "LXX"))) << n;
-  EXPECT_FALSE(fs::exists(list_file(1003, "LST")));
+  EXPECT_FALSE(fs::exists(list_file(1004, "LST")));
+}
+
+// A diskette without lists, or ESC at the drive letter, leaves the user in
+// the menu; ESC there goes back to the list manager.
+TEST_F(Eximp, ImportThatDoesNotStartStaysInTheMenu) {
+  make_lists(three_lists());
+  std::string before = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  EXPECT_EQ(eximp("{DOWN}{ENTER}{ENTER}{DUMP}{ENTER}{DUMP}{ENTER}{ESC}{DUMP}{ESC}"), 0);
+  std::string all = screens();
+  size_t notice = all.find("no lists found on import diskette");
+  ASSERT_NE(notice, std::string::npos) << all;
+  // Both times the menu is back: its dumps follow the notice and the ESC.
+  size_t menu = all.find("  Import list(s) from diskette", notice);
+  ASSERT_NE(menu, std::string::npos) << all;
+  EXPECT_NE(all.find("  Import list(s) from diskette", all.find("=== QOBEXIMP", menu + 1)), std::string::npos)
+      << all;
+  EXPECT_EQ(log(), "QOBEDIT 4 AUTO 5 4\n");
+  EXPECT_EQ(slurp(qob_ / "FILES" / "QOBHEAD.DAT"), before);
+  EXPECT_FALSE(work_file(1));
 }
 
 // A full diskette and a write-protected one end the export in the file

@@ -15,7 +15,8 @@
 //   --numeric         answer commands with "0" until ATV1 is sent
 //   --login MODE      ok (default); silent (no word after CONNECT);
 //                     chatter (four lines, never USERID?); refuse (USERID?
-//                     again after every answer)
+//                     again after every answer); refuse-silent (USERID?
+//                     again after three answers, then nothing)
 //   --refs R1,R2,..   the reference of each RECEIVED (default A1001, ...)
 //   --no-received     no RECEIVED after a transfer
 //   --corrupt P1,..   damage a data byte of these packets of every upload
@@ -266,13 +267,15 @@ void session() {
     return;
   }
   reply("USERID?");
-  int files = 0;
+  int files = 0, answers = 0;
   for (;;) {
     Got g = read_line(&line, false, 60000);
     if (g != Got::Line) return;
     log_line("< ", line);
     if (line.rfind("$$", 0) == 0) {
-      reply(g_login == "refuse" ? "USERID?" : "TASK?");
+      answers++;
+      if (g_login == "refuse-silent" && answers > 3) continue;
+      reply(g_login == "refuse" || g_login == "refuse-silent" ? "USERID?" : "TASK?");
     } else if (line.rfind("SEND~", 0) == 0) {
       reply("READY");
       files++;

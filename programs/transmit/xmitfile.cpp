@@ -128,7 +128,8 @@ void build_one(int32_t record, int32_t list_number, int seq) {
   Get(lst, 0);
   g_header = g_lstbuf;
   const char* id = reinterpret_cast<const char*>(&g_header) + H_CATALOG_ID;
-  if (std::memcmp(id, cat_catalog_id, 6) != 0) cnv_chain_convert(id, LST_FORMAT_CURRENT, 1);
+  if (std::memcmp(id, cat_catalog_id, 6) != 0)
+    cnv_chain_convert(id, LST_FORMAT_CURRENT, 1, com_item(), com_sub_item());
   // Field values are sent as plain text (see com_plain_text).
   com_plain_text(reinterpret_cast<char*>(&g_header), LST_HEADER_SIZE);
   const char* h = reinterpret_cast<const char*>(&g_header);

@@ -184,6 +184,7 @@ int32_t sel_av_list_all(int interest_filter) {
   }
   prog_step("listing");
   prog_listing(n);
+  prog_flush();
   cat_av_annotation_open();
   out = Open(cat_paths.work[0], FIO_BINARY);
   sel_av_finish_result_file(out, n, t);

@@ -34,10 +34,11 @@ std::string level(std::string s) {
 
 // Codes compare over at most three characters, and only at equal lengths.
 bool same_level(const char* abbrev, const std::string& code) {
-  size_t la = std::strlen(abbrev ? abbrev : "");
+  const char* a = abbrev ? abbrev : "";
+  size_t la = std::strlen(a);
   if (la > 3) la = 3;
   size_t lc = code.size() > 3 ? 3 : code.size();
-  return la == lc && std::memcmp(abbrev, code.data(), la) == 0;
+  return la == lc && std::memcmp(a, code.data(), la) == 0;
 }
 
 // The list file: the default header with title type 4 as record 0.

@@ -167,6 +167,9 @@ TEST_F(ComLineTest, ExpectedReplies) {
   peer_sends("ERROR\r");
   EXPECT_EQ(com_expect("OK", 5), 0);
   // Numeric result codes: the modem is switched to words and asked again.
+  // The modem below answers in real time, so the clock is the real one here:
+  // a counted clock would let a busy machine's thread miss its turn.
+  com_tick_hook = nullptr;
   std::thread modem([] {
     std::string line;
     for (int i = 0; i < 2000 && line.find("ATV1\r") == std::string::npos; i++) {
@@ -178,6 +181,7 @@ TEST_F(ComLineTest, ExpectedReplies) {
   peer_sends("0\r");
   EXPECT_EQ(com_expect_ok(5), 1);
   modem.join();
+  com_tick_hook = fake_ticks;
   com_quiet = 0;
 
   peer_sends("BUSY\r");

@@ -375,6 +375,34 @@ TEST_F(BrowserTest, LeavingWithEscAndTheDialogs) {
   }
 }
 
+TEST_F(BrowserTest, CancelDialogsAskInTheValueAttribute) {
+  struct Case {
+    int32_t record;
+    int row, answer_col;  // screen cell of the preset answer
+    int key_col;          // the F10 of the text, or -1
+  } cases[] = {
+      {0, 22, 51, -1},  // " Cancel this list (Y/N)?  "
+      {7, 23, 40, 41},  // " Cancel changes (Y/N)?  ", F10 on the row above
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    list_of(3);
+    HeadlessRun r = run_headless(inst_, "{F5}{ESC}", [&] {
+      vid_current_window();
+      vid_role[VID_ROLE_OTHER_FIELDS] = 0x1e;
+      vid_role[VID_ROLE_CURRENT_FIELD] = 0x70;
+      vid_role[VID_ROLE_MSG_BACKGROUND] = 0x07;
+      return browse(c.record, 0, '1');
+    });
+    ASSERT_EQ(r.exit_code, 99);
+    EXPECT_EQ(r.attr(c.row, c.answer_col), 0x1e);
+    if (c.key_col >= 0) {
+      EXPECT_EQ(r.attr(c.row - 2, c.key_col), 0x1e);
+      EXPECT_EQ(r.attr(c.row - 2, c.key_col - 2), 0x07);
+    }
+  }
+}
+
 TEST_F(BrowserTest, SavingANewListCreatesIt) {
   list_of(2, {hand("Local history of the county", 1, 0)}, "   -");
   HeadlessRun r = run("{F10}\"Spring order\"{DOWN}\"For the branch\"{F10}", 0, 1);

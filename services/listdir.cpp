@@ -246,14 +246,18 @@ int lst_edit_name(int16_t file, ListHeader* header) {
     if (line == 0 || (line >= 1 && line <= 5)) {
       char* field = line == 0 ? edit.name : edit.notes[line - 1];
       int row = line == 0 ? 0 : line + 1;
-      ent_preset("%-40.40s", field);
+      // The entry starts from the text as the field can show it (up to a
+      // byte it cannot edit, such as an accented letter of a converted
+      // list); left as it started, the stored text stays whole.
+      char shown[ENT_TEXT_MAX + 1];
+      std::snprintf(shown, sizeof shown, "%s", ent_preset("%-40.40s", field));
       vid_attribute(vid_role[VID_ROLE_CURRENT_FIELD]);
       ent_field(row, 29, 40, 0, line == 0 ? "a~jkFETDNQ0" : "a~jkFETUDHNPQ0sT");
       key = ent_exit_code;
       if (key == EK_EMPTY) key = EK_ENTER;  // ENTER on an emptied line
       char typed[41];
       std::snprintf(typed, sizeof typed, "%-40.40s", ent_text);
-      if (std::memcmp(typed, field, 40) != 0) {
+      if (std::strcmp(ent_text, shown) != 0 && std::memcmp(typed, field, 40) != 0) {
         std::memcpy(field, typed, 40);
         changed = 1;
       }
@@ -267,18 +271,14 @@ int lst_edit_name(int16_t file, ListHeader* header) {
         if (rest_blank) line = 5;
       }
     } else {
-      vid_printf_at(8, 1, "%c%cF10%c%c save, up-arrow change:  ", 16, fk, 16, vid_role[VID_ROLE_FIELD_NAMES]);
-      for (;;) {
-        ent_field(-1, -1, 1, 0, "AoI*FETUHP0sT");
-        key = ent_exit_code;
-        if (key == EK_TAB || key == EK_ENTER || key == EK_EMPTY) {
-          err_notice("up-arrow or F10 or ESC");
-          continue;
-        }
-        break;
-      }
-      vid_locate(8, 1);
-      vid_clear_to_col(vid_cols());
+      vid_printf_at(8, 1, "%c%cF10%c%c save, up-arrow change:  ", 16, fk, 16, ins);
+      ent_field(-1, -1, 1, 0, "AoI*FETUHP0sT");
+      key = ent_exit_code;
+      if (key == EK_TAB || key == EK_ENTER || key == EK_EMPTY) err_notice("up-arrow or F10 or ESC");
+      // The rest of the row from the key field on (a typed key shows '*'
+      // there); TAB and ENTER then come back to this prompt.
+      vid_printf("%c", 14);
+      vid_attribute(vid_role[VID_ROLE_FIELD_NAMES]);
     }
     if (key == 'E' || key == '0') break;
     switch (key) {

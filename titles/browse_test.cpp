@@ -375,6 +375,34 @@ TEST_F(BrowserTest, LeavingWithEscAndTheDialogs) {
   }
 }
 
+TEST_F(BrowserTest, CancelDialogsAskInTheValueAttribute) {
+  struct Case {
+    int32_t record;
+    int row, answer_col;  // screen cell of the preset answer
+    int key_col;          // the F10 of the text, or -1
+  } cases[] = {
+      {0, 22, 51, -1},  // " Cancel this list (Y/N)?  "
+      {7, 23, 40, 41},  // " Cancel changes (Y/N)?  ", F10 on the row above
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    list_of(3);
+    HeadlessRun r = run_headless(inst_, "{F5}{ESC}", [&] {
+      vid_current_window();
+      vid_role[VID_ROLE_OTHER_FIELDS] = 0x1e;
+      vid_role[VID_ROLE_CURRENT_FIELD] = 0x70;
+      vid_role[VID_ROLE_MSG_BACKGROUND] = 0x07;
+      return browse(c.record, 0, '1');
+    });
+    ASSERT_EQ(r.exit_code, 99);
+    EXPECT_EQ(r.attr(c.row, c.answer_col), 0x1e);
+    if (c.key_col >= 0) {
+      EXPECT_EQ(r.attr(c.row - 2, c.key_col), 0x1e);
+      EXPECT_EQ(r.attr(c.row - 2, c.key_col - 2), 0x07);
+    }
+  }
+}
+
 TEST_F(BrowserTest, SavingANewListCreatesIt) {
   list_of(2, {hand("Local history of the county", 1, 0)}, "   -");
   HeadlessRun r = run("{F10}\"Spring order\"{DOWN}\"For the branch\"{F10}", 0, 1);
@@ -478,6 +506,57 @@ TEST_F(BrowserTest, NameDialogLineKeys) {
       const char* field = k == 0 ? h.dir.name : h.dir.notes[k - 1];
       EXPECT_EQ(field[0] == 'x', k == c.line) << k;
     }
+  }
+}
+
+TEST_F(BrowserTest, NameDialogSavePrompt) {
+  // Distinct roles, so that the prompt's colours can be told apart.
+  auto run_with_roles = [&](const std::string& keys) {
+    return run_headless(inst_, keys, [] {
+      vid_current_window();
+      vid_role[VID_ROLE_INSTRUCTIONS] = 0x3b;
+      vid_role[VID_ROLE_FIELD_NAMES] = 0x07;
+      vid_role[VID_ROLE_FKEYS] = 0x4f;
+      return browse(7, 0, '1');
+    });
+  };
+  list_of(2);
+  // A typed key at the prompt: the notice, then its '*' is cleared and the
+  // prompt stays (also while a note line is edited).
+  for (const char* keys : {"{F10}{END}\"x\"{ENTER}", "{F10}{END}{UP}"}) {
+    SCOPED_TRACE(keys);
+    HeadlessRun r = run_with_roles(keys);
+    ASSERT_EQ(r.exit_code, 99);
+    size_t at = r.screen[21].find("F10 save, up-arrow change:");
+    ASSERT_NE(at, std::string::npos) << r.screen[21];
+    EXPECT_EQ(r.screen[21].substr(at + 26, 10), std::string(10, ' '));
+    EXPECT_EQ(r.attr(21, 9), 0x4f);  // F10: the F-keys role
+    EXPECT_EQ(r.attr(21, 13), 0x3b);  // "save": the instructions role
+    EXPECT_EQ(r.attr(21, 37), 0x3b);
+  }
+}
+
+TEST_F(BrowserTest, NameDialogKeepsTextItCannotShow) {
+  // A converted list's name with an accented letter: the entry shows it up
+  // to that letter; passing over the line keeps it whole, typing replaces it.
+  struct Case {
+    const char* keys;
+    const char* name;
+  } cases[] = {
+      {"{HOME}{DOWN}{F10}", "Caf\x82 books"},
+      {"{HOME}{END}{F10}", "Caf\x82 books"},
+      {"{HOME}\"s\"{F10}", "sCaf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    list_of(2);
+    std::string bytes = read_all(inst_.host("TEMP/$$$$$$$$.1"));
+    bytes.replace(46, 10, "Caf\x82 books");
+    write_all(inst_.host("TEMP/$$$$$$$$.1"), bytes);
+    HeadlessRun r = run(std::string("{F10}") + c.keys);
+    ASSERT_EQ(r.exit_code, 53);
+    std::string name(header().dir.name, 40);
+    EXPECT_EQ(name.substr(0, name.find_last_not_of(' ') + 1), c.name);
   }
 }
 

@@ -11,10 +11,10 @@
 
 namespace {
 
-// A yes/no entry preset with "N": only Y confirmed with ENTER is yes.
+// A yes/no entry preset with "N", in the value attribute the dialog has
+// set: only Y confirmed with ENTER is yes.
 int ask_yes(int row, int col, const char* options) {
   ent_preset("N");
-  vid_attribute(vid_role[VID_ROLE_CURRENT_FIELD]);
   ent_field(row, col, 1, 0, options);
   return ent_exit_code == EK_ENTER && ent_text[0] == 'Y';
 }
@@ -36,7 +36,7 @@ int ttl_confirm_cancel_changes() {
   vid_printf_at(0, 0,
                 " Changes have just been made in this list.  To\n save these changes, use "
                 "%c%cF10%c%c instead of %c%cESC%c%c.\n\n Cancel changes (Y/N)?  %c%c",
-                16, va, 16, wa, 16, va, 16, wa, 16, wa);
+                16, va, 16, wa, 16, va, 16, wa, 16, va);
   int yes = ask_yes(3, vid_cursor_col(), "NjkFET");
   if (w != VID_NOT_OPENED) vid_close_window();
   return yes ? TTL_CANCELLED : TTL_STAY;

@@ -22,7 +22,7 @@ fi
 build=$(cd "$1" && pwd)
 bin=$build/bin
 if [ ! -x "$bin/INSTALL" ] || [ ! -x "$bin/qob-catbuild" ]; then
-  echo "$bin/INSTALL or $bin/qob-catbuild is missing: build first (./dev.sh build)" >&2
+  echo "$bin/INSTALL or $bin/qob-catbuild is missing: build first (cmake -S . -B build && cmake --build build --target qob_run)" >&2
   exit 1
 fi
 mkdir -p "$2"

@@ -8,6 +8,7 @@
 #include "lib/files/files.h"
 #include "lib/screen/screen.h"
 #include "platform/platform.h"
+#include "programs/lists/avfirm.h"
 #include "programs/lists/lists.h"
 #include "services/codetab.h"
 #include "services/startup.h"
@@ -637,7 +638,9 @@ void audiovisual_notice() {
   if (top + 11 > 23) top = WIN_TOP + M.row - 12;
   if (top < 1) top = 1;
   vid_open_window(top, top + 11, 6, 72, bg);
-  vid_printf("\n The list you have selected is for audiovisual materials.\n\n After you have prepared your order or quote it should be sent to:\n\n          Ostwickmoore Media Service Corp.\n\n\n\n ENTER continues.");
+  vid_printf("\n The list you have selected is for audiovisual materials.\n\n After you have prepared your order or quote it should be sent to:\n\n"
+             "          %s\n          %s\n          %s\n\n ENTER continues.",
+             AV_FIRM_NAME, AV_FIRM_STREET, AV_FIRM_CITY);
 }
 
 void prepare_list() {

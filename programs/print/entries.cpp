@@ -18,31 +18,7 @@ namespace {
 
 constexpr int KIT_TEXT = 4096;
 
-// Bounded text builder over a fixed area.
-struct Text {
-  char* buf;
-  size_t cap;  // bytes available, NUL included
-  size_t len;
-  void add(const char* s, size_t n) {
-    if (len + 1 >= cap) return;
-    if (n > cap - 1 - len) n = cap - 1 - len;
-    std::memcpy(buf + len, s, n);
-    len += n;
-    buf[len] = 0;
-  }
-  void add(const char* s) { add(s, std::strlen(s)); }
-  void addf(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-    char tmp[4200];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = std::vsnprintf(tmp, sizeof tmp, fmt, ap);
-    va_end(ap);
-    if (n > 0) add(tmp, static_cast<size_t>(n) < sizeof tmp ? static_cast<size_t>(n) : sizeof tmp - 1);
-  }
-  void rtrim() {
-    while (len > 0 && buf[len - 1] == ' ') buf[--len] = 0;
-  }
-};
+using Text = PrtAppender;
 
 // Copies n bytes of a fixed field (stopping at a NUL), trimmed.
 void fixed_text(const char* p, size_t n, char* out, size_t size) {
@@ -65,12 +41,12 @@ int kit_pos = 0;          // field search position in prt_work->kit
 int kit_len = 0;          // length of the kit text (at least 35)
 char field_buf[KIT_TEXT + 1];
 
-// Wrapped lines: offsets into prt_work->lines.
+// Wrapped lines: offsets into prt_text->lines.
 constexpr int MAX_LINES = PRT_AREA / 2 + 1;
 int line_at[MAX_LINES];
 int line_count = 0;
 
-const char* annotation() { return prt_work->entry + std::strlen(prt_work->entry) + 1; }
+const char* annotation() { return prt_text->entry + std::strlen(prt_text->entry) + 1; }
 
 }  // namespace
 
@@ -164,7 +140,7 @@ int field_year(const char* f, char year[3]) {
 void prt_build_annotated_entry(const void* record, int record_length, char title_type) {
   const TitleRecord& r = *static_cast<const TitleRecord*>(record);
   const MiscRecord& m = r.misc;
-  Text t{prt_work->entry, sizeof prt_work->entry, 0};
+  Text t{prt_text->entry, sizeof prt_text->entry, 0};
   t.buf[0] = 0;
   char tmp[KIT_TEXT + 1];
 
@@ -229,15 +205,15 @@ void prt_build_annotated_entry(const void* record, int record_length, char title
   if (prt.annotated) a.add(prt_find_marc_field("520"));
 }
 
-void prt_build_odo_entry(const HandEntry* h, const char* isbn13) {
-  Text t{prt_work->entry, sizeof prt_work->entry, 0};
+void prt_build_odo_entry(const char* author, const char* title, const char* publisher, const char* isbn13) {
+  Text t{prt_text->entry, sizeof prt_text->entry, 0};
   t.buf[0] = 0;
   char tmp[64];
-  fixed_text(h->author, sizeof h->author, tmp, sizeof tmp);
+  fixed_text(author, 20, tmp, sizeof tmp);
   if (tmp[0] != 0) t.addf("%s: ", tmp);
-  fixed_text(h->title, sizeof h->title, tmp, sizeof tmp);
+  fixed_text(title, 50, tmp, sizeof tmp);
   if (tmp[0] != 0) t.addf("%s ", tmp);
-  fixed_text(h->publisher, sizeof h->publisher, tmp, sizeof tmp);
+  fixed_text(publisher, 15, tmp, sizeof tmp);
   if (tmp[0] != 0) t.addf("--~%s ", tmp);
   fixed_text(isbn13, 13, tmp, sizeof tmp);
   if (tmp[0] != 0) {
@@ -283,14 +259,14 @@ void wrap_into(Text* out, const char* rest, int first_width, int next_width) {
 
 int prt_wrap_text(int first_width, int next_width, int annotation_width) {
   line_count = 0;
-  Text out{prt_work->lines, sizeof prt_work->lines, 0};
-  wrap_into(&out, prt_work->entry, first_width, next_width);
+  Text out{prt_text->lines, sizeof prt_text->lines, 0};
+  wrap_into(&out, prt_text->entry, first_width, next_width);
   // Only a title without any entry text puts an annotation line on the
   // item line; it is then cut to that line's width.
   wrap_into(&out, annotation(), first_width, annotation_width);
   if (line_count == 0) {
     line_at[0] = 0;
-    prt_work->lines[0] = 0;
+    prt_text->lines[0] = 0;
     line_count = 1;
   }
   return line_count;
@@ -300,7 +276,7 @@ int prt_wrap_entry() { return prt_wrap_text(44, 55, 76); }
 
 const char* prt_wrapped_line(int i) {
   if (i < 0 || i >= line_count) return "";
-  return prt_work->lines + line_at[i];
+  return prt_text->lines + line_at[i];
 }
 
 // ---------------------------------------------------------------------------
@@ -318,20 +294,20 @@ void prt_item_text(const char* item6, char out[8]) {
   out[7] = 0;
 }
 
-void prt_item_line(const char* item7, int first_width, const char* first_line, const char* binding,
-                   int quantity, char priority, int32_t price) {
-  prt_page_printf("%-7.7s  %-*.*s  %-3.3s%4i%c%s", item7, first_width, first_width, first_line, binding,
-                  quantity, priority, pu_money_text(price, 7, 2, 0));
+void prt_item_line(const char* item, int item_width, int first_width, const char* first_line,
+                   const char* binding, int quantity, char priority, int32_t price) {
+  prt_page_printf("%-*.*s  %-*.*s  %-3.3s%4i%c%s", item_width, item_width, item, first_width, first_width,
+                  first_line, binding, quantity, priority, pu_money_text(price, 7, 2, 0));
   prt_page_printf("%s\n", prt_money(static_cast<int64_t>(quantity) * price, 9));
 }
 
-void prt_print_wrapped(int count, const char* item7, int first_width, const char* binding,
+void prt_print_wrapped(int count, const char* item, int item_width, int first_width, const char* binding,
                        int quantity, char priority, int32_t price) {
   int lpp = prt_lines_per_page();
   if (prt.lines > lpp - count - 1) prt_new_page();
   prt_page_printf("\n");
   prt.lines++;
-  prt_item_line(item7, first_width, prt_wrapped_line(0), binding, quantity, priority, price);
+  prt_item_line(item, item_width, first_width, prt_wrapped_line(0), binding, quantity, priority, price);
   prt.lines++;
   for (int i = 1; i < count; i++) {
     if (prt.lines > lpp - 1) prt_new_page();
@@ -354,7 +330,7 @@ void prt_catalog_item(int16_t title_file, int16_t kit_file, char title_type) {
   int n = prt_wrap_entry();
   char item[8];
   prt_item_text(prt_entry.item_number, item);
-  prt_print_wrapped(n, item, 44, binding, prt_entry.quantity, prt_entry.priority == 'p' ? 'p' : ' ',
+  prt_print_wrapped(n, item, 7, 44, binding, prt_entry.quantity, prt_entry.priority == 'p' ? 'p' : ' ',
                     prt_entry.price);
 }
 
@@ -362,12 +338,18 @@ void prt_missing_item() {
   const char* binding = "";
   if (prt_entry.flags & ENTRY_PAPERBACK) binding = "PAP";
   if (prt_entry.flags & ENTRY_CDROM) binding = "CDR";
-  if (prt.lines > prt_lines_per_page() - 2) prt_new_page();
-  prt_page_printf("\n");
   char item[8];
   prt_item_text(prt_entry.item_number, item);
-  prt_item_line(item, 44, "----- not in current catalog -----", binding, prt_entry.quantity,
-                prt_entry.priority == 'p' ? 'p' : ' ', prt_entry.price);
+  prt_missing_line(item, 7, 44, binding, prt_entry.quantity, prt_entry.priority == 'p' ? 'p' : ' ',
+                   prt_entry.price);
+}
+
+void prt_missing_line(const char* item, int item_width, int first_width, const char* binding, int quantity,
+                      char priority, int32_t price) {
+  if (prt.lines > prt_lines_per_page() - 2) prt_new_page();
+  prt_page_printf("\n");
+  prt_item_line(item, item_width, first_width, "----- not in current catalog -----", binding, quantity, priority,
+                price);
   prt.lines += 2;
 }
 
@@ -378,7 +360,7 @@ void prt_odo_item() {
   char isbn10[10], isbn13[14];
   chk_isbn(prt_hand.isbn, isbn10, isbn13, 10);
   isbn13[13] = 0;
-  prt_build_odo_entry(&prt_hand, isbn13);
+  prt_build_odo_entry(prt_hand.author, prt_hand.title, prt_hand.publisher, isbn13);
   int n = prt_wrap_entry();
-  prt_print_wrapped(n, item, 44, "", prt_hand.quantity, prt_hand.priority == 'p' ? 'p' : ' ', prt_hand.price);
+  prt_print_wrapped(n, item, 7, 44, "", prt_hand.quantity, prt_hand.priority == 'p' ? 'p' : ' ', prt_hand.price);
 }

@@ -128,11 +128,11 @@ TEST_F(Entries, HandEntryText) {
   std::memcpy(h.author, "Hand, Author", 12);
   std::memcpy(h.title, "A hand title", 12);
   std::memcpy(h.publisher, "Pub", 3);
-  prt_build_odo_entry(&h, "0-399-60254-2");
+  prt_build_odo_entry(h.author, h.title, h.publisher, "0-399-60254-2");
   EXPECT_EQ(lines(), (std::vector<std::string>{"Hand, Author: A hand title -- Pub,", "ISBN 0-399-60254-2"}));
   std::memset(h.author, ' ', sizeof h.author);
   std::memset(h.publisher, ' ', sizeof h.publisher);
-  prt_build_odo_entry(&h, "             ");
+  prt_build_odo_entry(h.author, h.title, h.publisher, "             ");
   EXPECT_EQ(lines(), (std::vector<std::string>{"A hand title"}));
 }
 

@@ -11,6 +11,7 @@
 #include "programs/lists/lists.h"
 #include "programs/print/lprint.h"
 #include "programs/print/print.h"
+#include "services/codetab.h"
 #include "services/startup.h"
 
 PrtState prt;
@@ -18,6 +19,11 @@ ListHeader prt_list;
 ListEntry prt_entry;
 HandEntry prt_hand;
 PrtWork* prt_work = nullptr;
+PrtText* prt_text = nullptr;
+
+namespace {
+void* work_block = nullptr;
+}
 
 void prt_read_command_line() {
   lm_item(&prt.item, &prt.sub_item);
@@ -39,6 +45,21 @@ void prt_read_command_line() {
   prt.annotated = 0;
 }
 
+int32_t prt_start_up(int argc, char** argv, const char* title, const char* date_prefix, void (*load_texts)()) {
+  cat_program_start(argc, argv, cat_load_table_file);
+  prt_read_command_line();
+  if (load_texts != nullptr) load_texts();
+  prt_catalog_date_caption(cat_catalog_id, date_prefix, prt.catalog_date, sizeof prt.catalog_date);
+  vid_current_window();
+  vid_attribute(7);
+  vid_clear_window();
+  vid_printf_at(0, 0, "%c%c%c %s", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS], VID_CLEAR_EOL, title);
+  vid_printf_at(0, 71, "%s", prt.today);
+  lst_open_head_file();
+  int32_t count = Fheader(lst_head_file, LST_HEADER_SIZE);
+  return count < 0 ? 0 : count;
+}
+
 void prt_catalog_date_caption(const char* id, const char* prefix, char* out, int size) {
   out[0] = 0;
   if (static_cast<unsigned char>(id[0]) <= ' ') return;
@@ -50,20 +71,30 @@ int prt_lines_per_page() {
   return n < PRT_MIN_LINES_PER_PAGE ? PRT_MIN_LINES_PER_PAGE : n;
 }
 
-void prt_alloc_buffers(const char* operation) {
-  if (prt_work != nullptr) return;
-  prt_work = static_cast<PrtWork*>(mem_alloc_far(sizeof(PrtWork)));
-  if (prt_work == nullptr) {
+void prt_alloc_buffers(const char* operation, int with_kit) {
+  if (work_block != nullptr) return;
+  uint16_t bytes = with_kit ? sizeof(PrtWork) : sizeof(PrtText);
+  work_block = mem_alloc_far(bytes);
+  if (work_block == nullptr) {
     char size[16];
-    std::snprintf(size, sizeof size, "%i", static_cast<int>(sizeof(PrtWork)));
+    std::snprintf(size, sizeof size, "%u", static_cast<unsigned>(bytes));
     err_system(operation, size, "Out of memory");
   }
-  std::memset(prt_work, 0, sizeof(PrtWork));
+  std::memset(work_block, 0, bytes);
+  if (with_kit) {
+    prt_work = static_cast<PrtWork*>(work_block);
+    prt_text = prt_work;
+  } else {
+    prt_work = nullptr;
+    prt_text = static_cast<PrtText*>(work_block);
+  }
 }
 
 void prt_free_buffers() {
-  mem_free_far(prt_work);
+  mem_free_far(work_block);
+  work_block = nullptr;
   prt_work = nullptr;
+  prt_text = nullptr;
 }
 
 void prt_close_printer() {

@@ -120,7 +120,43 @@ void prt_add_to_totals(int16_t quantity, int32_t price, int paperback) {
   if (paperback) prt.totals.paperbacks += quantity;
 }
 
-void prt_print_list() {
+namespace {
+
+// The book and CD-ROM edition: title records and kit texts.
+int16_t title_file = 0, kit_file = 0;
+char title_type = '1';
+
+void open_book_catalog() {
+  title_type = prt_list.dir.title_type;
+  title_file = Open_read(cat_paths.booktitl, cat_title_reclen, &prt_title);
+  kit_file = Open_read(cat_paths.bookkit, FIO_BINARY);
+}
+
+void close_book_catalog() {
+  Close(kit_file);
+  Close(title_file);
+}
+
+void print_book_entry(int hand) {
+  if (hand) {
+    prt_odo_item();
+    prt_add_to_totals(prt_hand.quantity, prt_hand.price, 0);
+    return;
+  }
+  if (prt_entry.title_number > 0) prt_catalog_item(title_file, kit_file, title_type);
+  else prt_missing_item();
+  prt_add_to_totals(prt_entry.quantity, prt_entry.price, prt_entry.flags & ENTRY_PAPERBACK);
+}
+
+const PrtEdition kBook = {open_book_catalog,      close_book_catalog, nullptr,
+                          print_book_entry,       prt_order_spec_pages, prt_order_entry_header,
+                          prt_order_totals,       prt_list_page_header, prt_list_totals};
+
+}  // namespace
+
+void prt_print_list() { prt_print_list_with(&kBook); }
+
+void prt_print_list_with(const PrtEdition* ed) {
   std::memset(&prt.totals, 0, sizeof prt.totals);
   prt.page = 0;
   prt.lines = 0;
@@ -144,10 +180,7 @@ void prt_print_list() {
   if (std::memcmp(prt_list.dir.catalog_id, cat_catalog_id, 6) != 0)
     lm_chain_convert(prt_list.dir.catalog_id, prt.item, prt.sub_item);
 
-  char title_type = prt_list.dir.title_type;
-  int16_t title_file = Open_read(cat_paths.booktitl, cat_title_reclen, &prt_title);
-  int16_t kit_file = Open_read(cat_paths.bookkit, FIO_BINARY);
-
+  ed->open_catalog();
   for (int32_t n = 1;; n++) {
     int hand = n > count;
     if (hand) {
@@ -156,33 +189,26 @@ void prt_print_list() {
       if (Get(list_file, n) < LST_ENTRY_SIZE) break;
       std::memcpy(&prt_entry, &list_buf, sizeof prt_entry);
     }
+    if (ed->in_printout != nullptr && !ed->in_printout(hand)) continue;
     if (prt.page == 0) {
       if (prt.kind == 'O') {
-        prt_order_spec_pages();
-        prt.page_header = prt_order_entry_header;
+        ed->order_spec_pages();
+        prt.page_header = ed->order_entry_header;
         prt_new_page();
       } else {
-        prt.page_header = prt_list_page_header;
-        prt_list_page_header();
+        prt.page_header = ed->list_page_header;
+        ed->list_page_header();
       }
     }
-    if (hand) {
-      prt_odo_item();
-      prt_add_to_totals(prt_hand.quantity, prt_hand.price, 0);
-    } else {
-      if (prt_entry.title_number > 0) prt_catalog_item(title_file, kit_file, title_type);
-      else prt_missing_item();
-      prt_add_to_totals(prt_entry.quantity, prt_entry.price, prt_entry.flags & ENTRY_PAPERBACK);
-    }
+    ed->print_entry(hand);
     if (prt.halted || (prt.page > prt.end_page && prt.copy_number >= prt.copies)) break;
   }
   if (prt.page > 0) {
-    if (prt.kind == 'O') prt_order_totals();
-    else prt_list_totals();
+    if (prt.kind == 'O') ed->order_totals();
+    else ed->list_totals();
     prt_page_printf("\f");
   }
-  Close(kit_file);
-  Close(title_file);
+  ed->close_catalog();
   Close(hand_file);
   Close(list_file);
 }

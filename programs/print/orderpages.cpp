@@ -23,11 +23,7 @@ const char* bytes() { return ord_bytes(&prt_list); }
 char at(int offset) { return bytes()[offset]; }
 int present(int offset) { return static_cast<unsigned char>(at(offset)) > ' '; }
 
-// An option counts as chosen on paper when its byte is '*', 'A' or 'B'.
-int chosen(int n) {
-  char c = at(OB_OPTIONS + n - 1);
-  return c == '*' || c == 'A' || c == 'B';
-}
+int chosen(int n) { return prt_option_chosen(n); }
 
 // Bill-to and ship-to parts 1..3 (two address lines, the city line) and
 // part 0 (the name).
@@ -64,6 +60,11 @@ std::string letterhead[ORD_ADDRESS_MAX];
 int letterhead_count = 0;
 
 }  // namespace
+
+int prt_option_chosen(int n) {
+  char c = at(OB_OPTIONS + n - 1);
+  return c == '*' || c == 'A' || c == 'B';
+}
 
 void prt_load_letterhead() {
   ord_load_address_text();
@@ -369,8 +370,33 @@ void prt_process_specs() {
   prt_spool_place(continuation_header);
 }
 
+namespace {
+
+// The book label position: the first row-I text that begins with the
+// letter, and whether the cover must stay readable.
+void book_label_lines() {
+  char letter = at(OB_LABEL_POSITION);
+  const char* position = "";
+  for (int c = 0; c < ORD_TEXT_CHOICES && static_cast<unsigned char>(letter) > ' '; c++) {
+    if (ord_short_texts['I' - 'A'][c][0] != letter) continue;
+    position = ord_short_texts['I' - 'A'][c];
+    break;
+  }
+  prt_spool_printf("  Bar code label position ..............  %s\n", position);
+  if (letter != 0 && std::strchr("13TXZ", letter) != nullptr) {
+    prt_spool_tab(42);
+    prt_spool_printf(at(OB_READABLE) == 'Y' ? "(Cover MUST remain readable)\n" : "(Cover need not remain readable)\n");
+  }
+}
+
+}  // namespace
+
 void prt_electronic_specs() {
-  ord_load_option_texts("book electronic specifications");
+  prt_electronic_specs_with("book electronic specifications", book_label_lines, continuation_header);
+}
+
+void prt_electronic_specs_with(const char* key, void (*label_lines)(), void (*continuation)()) {
+  ord_load_option_texts(key);
   prt_spool_open();
   prt_spool_printf("Electronic data and bar code specifications:\n");
   if (!chosen(1)) {
@@ -384,20 +410,9 @@ void prt_electronic_specs() {
   if (!chosen(1)) {
     prt_spool_printf("  Bar code symbology ...................  %s\n", prt_symbology_text());
     prt_spool_printf("  Personalized bar codes ...............  %-30.30s\n", bytes() + OB_BARCODE_MSG);
-    char letter = at(OB_LABEL_POSITION);
-    const char* position = "";
-    for (int c = 0; c < ORD_TEXT_CHOICES && static_cast<unsigned char>(letter) > ' '; c++) {
-      if (ord_short_texts['I' - 'A'][c][0] != letter) continue;
-      position = ord_short_texts['I' - 'A'][c];
-      break;
-    }
-    prt_spool_printf("  Bar code label position ..............  %s\n", position);
-    if (letter != 0 && std::strchr("13TXZ", letter) != nullptr) {
-      prt_spool_tab(42);
-      prt_spool_printf(at(OB_READABLE) == 'Y' ? "(Cover MUST remain readable)\n" : "(Cover need not remain readable)\n");
-    }
+    label_lines();
   }
-  prt_spool_place(continuation_header);
+  prt_spool_place(continuation);
 }
 
 void prt_call_number_specs() {

@@ -8,8 +8,11 @@
 // spooled sections, the hand-entry text, the wrapping and the totals.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "services/bookcat.h"
 #include "services/listdir.h"
@@ -20,14 +23,44 @@
 constexpr int PRT_MIN_LINES_PER_PAGE = 27;
 constexpr int32_t PRT_LAST_PAGE = 99999;
 
-// Work memory of one printout, taken when printing begins.
+// Work memory of one printout, taken when printing begins: the entry text
+// areas every edition uses, and the kit text of the book edition.
 constexpr int PRT_AREA = 4112;
-struct PrtWork {
-  char kit[PRT_AREA];    // kit text of the current title (4096 + NUL used)
+struct PrtText {
   char lines[PRT_AREA];  // wrapped lines, NUL-ended one after the other
   char entry[PRT_AREA];  // entry text NUL annotation NUL
 };
+static_assert(sizeof(PrtText) == 8224);
+struct PrtWork : PrtText {
+  char kit[PRT_AREA];    // kit text of the current title (4096 + NUL used)
+};
 static_assert(sizeof(PrtWork) == 12336);
+
+// A bounded text builder over a fixed area (the entry texts).
+struct PrtAppender {
+  char* buf;
+  size_t cap;  // bytes available, NUL included
+  size_t len;
+  void add(const char* s, size_t n) {
+    if (len + 1 >= cap) return;
+    if (n > cap - 1 - len) n = cap - 1 - len;
+    std::memcpy(buf + len, s, n);
+    len += n;
+    buf[len] = 0;
+  }
+  void add(const char* s) { add(s, std::strlen(s)); }
+  void addf(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    char tmp[4200];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(tmp, sizeof tmp, fmt, ap);
+    va_end(ap);
+    if (n > 0) add(tmp, static_cast<size_t>(n) < sizeof tmp ? static_cast<size_t>(n) : sizeof tmp - 1);
+  }
+  void rtrim() {
+    while (len > 0 && buf[len - 1] == ' ') buf[--len] = 0;
+  }
+};
 
 // Totals of one printout. Sums are 64-bit; they saturate when printed.
 struct PrtTotals {
@@ -54,7 +87,7 @@ struct PrtState {
   PrtTotals totals;
   char today[9];     // MM/DD/YY
   char now[9];       // HH:MM:SS
-  char catalog_date[24];  // "Catalog date:  MM/DD/YY" or empty
+  char catalog_date[32];  // "Catalog date:  MM/DD/YY" or empty
   // The page header of the printout in use, printed after every form feed.
   void (*page_header)();
 };
@@ -66,7 +99,8 @@ extern PrtState prt;
 extern ListHeader prt_list;
 extern ListEntry prt_entry;
 extern HandEntry prt_hand;
-extern PrtWork* prt_work;
+extern PrtWork* prt_work;  // the book edition's work memory, else null
+extern PrtText* prt_text;  // the entry text areas of the work memory
 // The title record buffer of the title file while a list prints.
 extern TitleRecord prt_title;
 
@@ -74,6 +108,11 @@ extern TitleRecord prt_title;
 // Start-up, dialogs, exits
 // ---------------------------------------------------------------------------
 
+// The start of a print program: start-up (configuration, code tables),
+// the command line, the program's own texts (load_texts, may be null), the
+// catalog-date caption with its prefix, the screen with its title, and the
+// list directory opened. Returns the directory's record count.
+int32_t prt_start_up(int argc, char** argv, const char* title, const char* date_prefix, void (*load_texts)());
 // The command line into prt (item, sub-item, row, record, MARKED, TRANSMIT),
 // today's date and time, copies 1, pages 1..99999, printer flags clear.
 void prt_read_command_line();
@@ -94,8 +133,9 @@ int prt_choose_printout_type();
 int prt_marked_lists_dialog(const char (*numbers)[5], int count);
 
 // Takes the work memory; out of memory ends in the system-error dialog
-// under operation (QOBPRINT: "Memory allocation for kit file").
-void prt_alloc_buffers(const char* operation);
+// under operation (QOBPRINT: "Memory allocation for kit file"). with_kit 0
+// takes the entry text areas only (the audiovisual edition).
+void prt_alloc_buffers(const char* operation, int with_kit = 1);
 void prt_free_buffers();
 
 // Closes the printer when it is open.
@@ -128,14 +168,19 @@ void prt_send_setup_codes(const char* text);
 // Item number of a catalog entry as printed: check character filled in,
 // seven blanks when the number is not valid.
 void prt_item_text(const char* item6, char out[8]);
-// The item line: item, first wrapped line (width first_width), binding,
-// quantity, priority mark, unit price (width 7), extended price (width 9).
-void prt_item_line(const char* item7, int first_width, const char* first_line,
+// The item line: item (width item_width), first wrapped line (width
+// first_width), binding or format, quantity, priority mark, unit price
+// (width 7), extended price (width 9).
+void prt_item_line(const char* item, int item_width, int first_width, const char* first_line,
                    const char* binding, int quantity, char priority, int32_t price);
-// Prints the wrapped lines of prt_work: page break when the entry does not
+// Prints the wrapped lines of prt_text: page break when the entry does not
 // fit, the item line, then the other lines indented by three blanks.
-void prt_print_wrapped(int count, const char* item7, int first_width, const char* binding,
+void prt_print_wrapped(int count, const char* item, int item_width, int first_width, const char* binding,
                        int quantity, char priority, int32_t price);
+
+// The line of an entry whose title is not in the current catalog.
+void prt_missing_line(const char* item, int item_width, int first_width, const char* binding, int quantity,
+                      char priority, int32_t price);
 
 void prt_catalog_item(int16_t title_file, int16_t kit_file, char title_type);
 void prt_missing_item();
@@ -143,7 +188,9 @@ void prt_odo_item();
 
 // Entry texts into prt_work->entry (entry, NUL, annotation, NUL).
 void prt_build_annotated_entry(const void* title_record, int record_length, char title_type);
-void prt_build_odo_entry(const HandEntry* h, const char* isbn13);
+// The text of a hand entry from its fixed fields (author 20, title 50,
+// publisher 15) and the hyphenated ISBN (13, blank or empty for none).
+void prt_build_odo_entry(const char* author, const char* title, const char* publisher, const char* isbn13);
 // The text of the kit field with that tag (searched from the current
 // position, tags in ascending order), or "". prt_kit_rewind starts over.
 const char* prt_find_marc_field(const char* tag);
@@ -182,7 +229,27 @@ void prt_add_to_totals(int16_t quantity, int32_t price, int paperback);
 // A money amount (64-bit cents) for a field of the width, saturated.
 const char* prt_money(int64_t cents, int width);
 
-// One list, one copy (prt.kind set by the caller).
+// What an edition of the print program plugs into the printing of a list.
+struct PrtEdition {
+  void (*open_catalog)();   // after the list's catalog id was checked
+  void (*close_catalog)();
+  // 1 when the entry just read (prt_entry, or prt_hand when hand) belongs
+  // to this printout; null: every entry does.
+  int (*in_printout)(int hand);
+  void (*print_entry)(int hand);  // prints it and adds it to the totals
+  void (*order_spec_pages)();
+  void (*order_entry_header)();
+  void (*order_totals)();
+  void (*list_page_header)();
+  void (*list_totals)();
+};
+
+// One list, one copy (prt.kind set by the caller): the entries of the list
+// file, then its hand entries; before the first one the first page (an
+// order's specification pages, or the printed-list header); after the last
+// the totals and a form feed. A list without an entry in the printout
+// prints nothing.
+void prt_print_list_with(const PrtEdition* edition);
 void prt_print_list();
 
 // ---------------------------------------------------------------------------
@@ -210,10 +277,17 @@ void prt_spool_tab(int column);
 void prt_spool_place(void (*continuation)());
 void prt_spool_remove();
 
+// An option (1..16) counts as chosen on paper when its byte is '*', 'A'
+// or 'B'.
+int prt_option_chosen(int n);
+
 void prt_processing_options();
 void prt_invoice_specs();
 void prt_process_specs();
 void prt_electronic_specs();
+// The electronic data and bar code section from the texts of key, with the
+// edition's label position lines (not printed in the shortened form).
+void prt_electronic_specs_with(const char* key, void (*label_lines)(), void (*continuation)());
 void prt_call_number_specs();
 void prt_special_instructions();
 void prt_special_instructions_with(void (*continuation)());

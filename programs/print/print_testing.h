@@ -63,6 +63,9 @@ struct PrintList {
   std::vector<int> priority{};  // entries (0-based) with priority
   std::function<void(ListHeader*)> order{};  // fills the order blocks
   std::string catalog_id{};  // another catalog's id, or empty
+  // Audiovisual entries, written after the book entries above.
+  std::vector<AvListEntry> av{};
+  std::vector<AvHandEntry> av_hands{};
 };
 
 class PrintTest : public SampleInstallTest {
@@ -180,6 +183,11 @@ class PrintTest : public SampleInstallTest {
         }
         entries.push_back(e);
       }
+      for (const AvListEntry& a : t.av) {
+        ListEntry e;
+        std::memcpy(&e, &a, sizeof e);
+        entries.push_back(e);
+      }
       for (int k : t.priority) entries[static_cast<size_t>(k)].priority = 'p';
       std::vector<HandEntry> hands;
       for (const Hand& hd : t.hands) {
@@ -193,6 +201,11 @@ class PrintTest : public SampleInstallTest {
         put(he.title, 50, hd.title);
         put(he.publisher, 15, hd.publisher);
         put(he.isbn, 10, hd.isbn);
+        hands.push_back(he);
+      }
+      for (const AvHandEntry& a : t.av_hands) {
+        HandEntry he;
+        std::memcpy(&he, &a, sizeof he);
         hands.push_back(he);
       }
       ttl_write_totals(&h, ttl_totals_of(entries.data(), static_cast<int32_t>(entries.size()), hands.data(),

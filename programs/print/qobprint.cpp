@@ -83,19 +83,7 @@ void prt_chain_back() {
 }
 
 int prt_main(int argc, char** argv) {
-  cat_program_start(argc, argv, cat_load_table_file);
-  prt_read_command_line();
-  prt_load_letterhead();
-  prt_catalog_date_caption(cat_catalog_id, "Catalog date:  ", prt.catalog_date, sizeof prt.catalog_date);
-  vid_current_window();
-  vid_attribute(7);
-  vid_clear_window();
-  vid_printf_at(0, 0, "%c%c%c QOBPRINT -- PRINT SELECTED LISTS", VID_ATTR, vid_role[VID_ROLE_INSTRUCTIONS],
-                VID_CLEAR_EOL);
-  vid_printf_at(0, 71, "%s", prt.today);
-  lst_open_head_file();
-  directory_count = Fheader(lst_head_file, LST_HEADER_SIZE);
-  if (directory_count < 0) directory_count = 0;
+  directory_count = prt_start_up(argc, argv, "QOBPRINT -- PRINT SELECTED LISTS", "Catalog date:  ", prt_load_letterhead);
   if (prt.marked) marked_mode();
   else single_mode();
   prt_free_buffers();

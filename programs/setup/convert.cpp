@@ -50,7 +50,7 @@ void cnv_open_catalog(CnvCatalog* c, int av_lists) {
   // Opening a record file creates it when missing: check first, so that a
   // missing catalog file stops the conversion before any list is touched.
   for (int i = 0; i < count; i++)
-    if (lst_file_size(plain(needed[i])) < 0) err_system("Open", plain(needed[i]), "File not found");
+    if (lst_file_size(plain(needed[i])) < 0) fio_fail(plain(needed[i]), "Open", "File not found");
   ix_open(plain(cat_paths.bookno_idx), CAT_IX_BOOKNO.page, CAT_IX_BOOKNO.key, CAT_IX_BOOKNO.slots,
           &c->bookno);
   c->titles = Open(cat_paths.booktitl, cat_title_reclen, &c->title);
@@ -264,7 +264,7 @@ void cnv_phase2(int partial_only) {
   if (lst_file_size(plain(cat_paths.qobhead)) < LST_HEADER_SIZE) {
     // No directory: no list to convert.
     cnv_close_catalog(&P.cat);
-    vid_close_window();
+    vid_drop_window();
     return;
   }
   // What a crash left half done (a delete, an edit save, a list file
@@ -321,7 +321,8 @@ void cnv_phase2(int partial_only) {
   std::snprintf(params, sizeof params, "%s,%s,4096,4096", cat_paths.work[1], cat_paths.qobhead);
   Fileselect(params, "K,42,1,CSS,<,~");
   Kill(dir_copy());
-  vid_close_window();
+  // Dropped: the progress lines stay on the screen.
+  vid_drop_window();
 }
 
 // ---------------------------------------------------------------------------
@@ -453,7 +454,7 @@ int cnv_main(int argc, char** argv) {
   if (std::strcmp(A.keyword, "DO_CONVERT") != 0) chain_menu();
   vid_printf_at(0, 0, "%c%c%c QOBCONV -- MATCH LISTS TO CATALOG VERSION", VID_ATTR,
                 role(VID_ROLE_INSTRUCTIONS), VID_CLEAR_EOL);
-  vid_printf_at(0, 71, "%c%c%s", VID_ATTR, 7, date);
+  vid_printf_at(0, 71, "%s%c%c", date, VID_ATTR, 7);
 
   if (std::strcmp(A.mode, "FROM_INSTALL") == 0) {
     cnv_phase2(0);

@@ -274,9 +274,16 @@ TEST_F(Convert, LeftOverListsAreDeleted) {
   lst_init_header(&m);
   test_spit(qob / "FILES" / "QOBHEAD.DAT", v3_header(m));
 
-  ProgramRun r = convert("4 1 16 DO_CONVERT 950101", "{DUMP}{ENTER}");
+  ProgramRun r = run(new_disc() / "QOBCONV", "4 1 16 DO_CONVERT 950101", "{DUMP}{ENTER}", new_disc(),
+                     "QOB_SCREEN_ATTRS=1");
   EXPECT_TRUE(r.has("There are lists left over from previous versions of MARLOWIND."));
   EXPECT_EQ(r.code, 0);
+  // The title row, date included, in the instructions role (63).
+  const size_t attrs = r.screens.find("--- attributes\n");
+  ASSERT_NE(attrs, std::string::npos);
+  std::string title_row;
+  for (int i = 0; i < 80; i++) title_row += "3F";
+  EXPECT_EQ(r.screens.substr(attrs + 15, 160), title_row);
   EXPECT_TRUE(fs::exists(qob / "LISTS" / "1001.LST"));
 
   r = convert("4 1 16 DO_CONVERT 950101", "{DOWN}{ENTER}");
@@ -308,6 +315,7 @@ TEST_F(Convert, MissingCatalogFileChangesNothing) {
   ProgramRun r = run(disc / "QOBCONV", "4 1 32 DO_CONVERT " + old_cat.id, "{DOWN}{ENTER}{ENTER}", disc);
   EXPECT_EQ(r.code, 3);
   EXPECT_TRUE(r.has("BOOKTITL.DAT")) << r.screens;
+  EXPECT_TRUE(r.has("file error"));
   EXPECT_FALSE(fs::exists(disc / "BOOKTITL.DAT"));
   EXPECT_EQ(test_slurp(qob / "FILES" / "QOBHEAD.DAT"), head);
   EXPECT_EQ(lst("1001"), list);
@@ -329,6 +337,10 @@ TEST_F(Convert, ReinstallFromTheNewerDiscConvertsSavedLists) {
   EXPECT_TRUE(r.has("Install new version (Y/N)?"));
   EXPECT_TRUE(r.has("exec D:\\QOBCONV 99 99 32 DO_CONVERT " + old_cat.id + " FROM_INSTALL")) << r.screens;
   EXPECT_TRUE(r.has("Installation complete.  To run, type QOB from the C:\\> prompt."));
+  // The progress window is dropped, so its lines stay above the message.
+  const size_t last = r.screens.find("=== QOBCONV cursor=23,0 exit 0");
+  ASSERT_NE(last, std::string::npos) << r.screens;
+  EXPECT_NE(r.screens.find(" phase 2 conversion of list 1002", last), std::string::npos) << r.screens.substr(last);
   for (size_t i = 0; i < lists.size(); i++)
     EXPECT_EQ(lst(lists[i].number), expected_list(lists[i], before[i], lists[i].type)) << lists[i].number;
   EXPECT_EQ(std::string(directory()[0].dir.catalog_id, 6), new_cat.id);
@@ -383,6 +395,8 @@ TEST_F(Convert, Version3ListsThroughBothPhases) {
   EXPECT_TRUE(r.has("Place version 3.0 MARLOWIND into your CD-ROM drive and press ENTER:"));
   EXPECT_TRUE(r.has("Now please re-insert the NEW version of MARLOWIND"));
   EXPECT_TRUE(r.has("(version 6.1, catalog date 09/01/96) into your"));
+  // The phase 1 window is dropped: its lines are still seen at that prompt.
+  EXPECT_TRUE(r.has(" phase 1 conversion of list 1001"));
   EXPECT_TRUE(r.has("FROM_INSTALL"));
   EXPECT_TRUE(r.has("Installation complete."));
   EXPECT_EQ(test_slurp(c / "QOB.000"), "older batch");

@@ -399,8 +399,6 @@ void ins_settings_form() {
                     role(VID_ROLE_FIELD_NAMES));
       ent_field(-1, -1, 1, 0, line_options[5]);
       key = ent_exit_code;
-      vid_locate(6, 1);
-      vid_clear_to_col(vid_cols());
       if (key == EK_ENTER) {
         err_notice("F1 or F10 or up-arrow or ESC");
         continue;
@@ -496,7 +494,10 @@ int ins_main(int, char** argv) {
   vid_clear_window();
   vid_printf_at(0, 0, "%c%c%c Varnock Library Resources MARLOWIND Installation  version %s", VID_ATTR,
                 role(VID_ROLE_INSTRUCTIONS), VID_CLEAR_EOL, QOB_PROGRAM_VERSION);
-  vid_printf_at(0, 71, "%c%c%s\n\n", VID_ATTR, 7, ins.date);
+  // The date takes the title's colour, as the rest of the row does; what
+  // the installer later writes on the screen itself is plain.
+  vid_printf_at(0, 71, "%s\n\n", ins.date);
+  vid_attribute(7);
 
   std::snprintf(ins.install_dir, sizeof ins.install_dir, "C:\\QOB\\");
   std::snprintf(ins.batch_dirs[0], sizeof ins.batch_dirs[0], "C:\\");
@@ -525,7 +526,12 @@ int ins_main(int, char** argv) {
   // and a disc without its version file stops here, before any change.
   ins_cdrom_paths();
   ins_read_catalog_id(ins.new_id);
-  if (ins.new_id[0] == 0) err_system("Read", ins.qobver, "File not found or too short");
+  if (ins.new_id[0] == 0) {
+    // Reported as the record-file layer reports a file it cannot open or
+    // read, without creating the missing file.
+    if (file_size(ins.qobver) < 0) fio_fail(ins.qobver, "Open", "File not found");
+    fio_fail(ins.qobver, "Get", "File too short");
+  }
 
   if (ins.choice == 'A') {
     if (ins.lists_exist) ins_note_discontinued();

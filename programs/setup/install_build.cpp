@@ -1,6 +1,7 @@
 // INSTALL: the installation tree, the removal of older copies, QOBDEV.DAT
 // and the start-up files QOB.BAT (with its shell form QOB.SH beside it).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -49,26 +50,45 @@ std::string install_dir_bare() {
 void ins_take_old_settings(const char* const* lines, int count) {
   DeviceConfig old;
   cfg_device_defaults(&old);
-  old.lines_per_page = 60;
-  old.modem_port = 1;
+  // The texts are taken as they stand in the file (cut to 40 characters and
+  // trimmed); the start-up reader's upper-casing and added backslash are not
+  // the installer's. A line the file does not have leaves the default.
+  char text[21][CFG_TEXT];
+  bool seen[21] = {};
   int logical = 0;
   for (int i = 0; i < count && logical < 21; i++) {
     cfg_take_device_line(&old, &logical, lines[i]);
+    char* t = text[logical - 1];
+    std::snprintf(t, CFG_TEXT, "%.40s", lines[i]);
+    txt_trim(t);
+    seen[logical - 1] = true;
     if (logical == 2 && (old.param_count < 18 || old.param_count > 21)) return;
   }
   if (count < 2) return;
   DeviceConfig& c = ins.cfg;
-  copy_text(c.diskette, sizeof c.diskette, old.diskette);
-  copy_text(c.printer, sizeof c.printer, old.printer);
-  c.lines_per_page = old.lines_per_page;
-  copy_text(c.printer_init, sizeof c.printer_init, old.printer_init);
-  copy_text(c.printer_exit, sizeof c.printer_exit, old.printer_exit);
-  c.modem_port = old.modem_port;
-  c.baud = old.baud;
-  copy_text(c.modem_init, sizeof c.modem_init, old.modem_init);
-  copy_text(c.modem_reset, sizeof c.modem_reset, old.modem_reset);
-  copy_text(c.currency_name, sizeof c.currency_name, old.currency_name);
-  copy_text(c.currency_rate, sizeof c.currency_rate, old.currency_rate);
+  const struct {
+    int line;
+    char* value;
+    size_t size;
+  } texts[] = {{8, c.diskette, sizeof c.diskette},         {9, c.printer, sizeof c.printer},
+               {11, c.printer_init, sizeof c.printer_init}, {12, c.printer_exit, sizeof c.printer_exit},
+               {15, c.modem_init, sizeof c.modem_init},     {16, c.modem_reset, sizeof c.modem_reset},
+               {19, c.currency_name, sizeof c.currency_name}, {20, c.currency_rate, sizeof c.currency_rate}};
+  // The currency name and rate are cut to 10 and 7 characters.
+  copy_text(text[19], sizeof text[19], old.currency_name);
+  copy_text(text[20], sizeof text[20], old.currency_rate);
+  for (const auto& t : texts)
+    if (seen[t.line]) copy_text(t.value, t.size, text[t.line]);
+  if (seen[10]) c.lines_per_page = old.lines_per_page;
+  // The port number minus 1 is the port index; a number other than 1 or 2
+  // is shown on the settings form, whose F10 check refuses it.
+  if (seen[13]) {
+    long port = std::strtol(text[13], nullptr, 10);
+    if (port < 0 || port > 9) port = 0;
+    c.modem_port = static_cast<int16_t>(port - 1);
+  }
+  if (seen[14]) c.baud = old.baud;
+  if (!seen[17]) return;
   // Only the two dialling flags are taken from the telephone line.
   const char* p = old.phone;
   while (*p == ',') p++;

@@ -93,7 +93,7 @@ void ins_ask_old_cdrom() {
                 " Incorrect MARLOWIND version.  Place the previous version (3.0) into your\n"
                 " CD-ROM drive and press ENTER, or press ESC to cancel the installation:  ");
   // The old disc's files must be there before anything is built.
-  if (lst_file_size(ins.bookmisc) < 0) err_system("Open", ins.bookmisc, "File not found");
+  if (lst_file_size(ins.bookmisc) < 0) fio_fail(ins.bookmisc, "Open", "File not found");
 }
 
 void ins_ask_new_cdrom() {
@@ -184,7 +184,7 @@ void ins_convert_list_v3(int32_t record) {
 
 void ins_convert_phase1() {
   // The old disc's files must be there before anything is changed.
-  if (lst_file_size(ins.bookmisc) < 0) err_system("Open", ins.bookmisc, "File not found");
+  if (lst_file_size(ins.bookmisc) < 0) fio_fail(ins.bookmisc, "Open", "File not found");
   cat_load_table_from(ins.qobtable);
   P1.misc = Open(ins.bookmisc, CAT_MISC_LEN, &P1.misc_buf);
   std::snprintf(P1.dir_copy, sizeof P1.dir_copy, "%sTEMP\\$$$$$$$$.2", ins.install_dir);
@@ -224,7 +224,9 @@ void ins_convert_phase1() {
   std::snprintf(params, sizeof params, "%s,%s,4096,4096", P1.dir_copy, ins.head);
   Fileselect(params, "K,26,1,CSS,<,~");
   Kill(P1.dir_copy);
-  vid_close_window();
+  // Dropped, as phase 2 drops its own: the progress lines stay on the screen
+  // while the installation is built and the new disc is asked for.
+  vid_drop_window();
 }
 
 void ins_erase_lists() {

@@ -55,9 +55,18 @@ class Install : public InstallFixture {};
 // QOB.BAT in both places with its shell form, the completion message and
 // no conversion; then the shell form starts the menu on the disc.
 TEST_F(Install, FirstInstallationOntoAnEmptyDrive) {
-  ProgramRun r = install(old_disc(), "{DUMP}{F10}");
+  ProgramRun r = install(old_disc(), "{DUMP}{UP}{DUMP}{F10}", "QOB_SCREEN_ATTRS=1");
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.has("Read CD-ROM files from drive:  D")) << r.screens;
+  // The date takes the title row's colour (the instructions role, 63).
+  const size_t attrs = r.screens.find("--- attributes\n");
+  ASSERT_NE(attrs, std::string::npos);
+  EXPECT_EQ(r.screens.substr(attrs + 15 + 2 * 71, 2), "3F");
+  // The prompt line stays on the form while another line is edited.
+  const size_t second = r.screens.find("=== INSTALL cursor=6,", attrs);
+  ASSERT_NE(second, std::string::npos) << r.screens;
+  const std::string form = r.screens.substr(second, r.screens.find("\n===", second) - second);
+  EXPECT_NE(form.find("F10 proceed, up-arrow change:"), std::string::npos) << form;
   EXPECT_TRUE(r.has("Installation complete.  To run, type QOB from the C:\\> prompt."));
   for (const std::string& e : r.events()) EXPECT_EQ(e.find("exec"), std::string::npos) << e;
   for (const char* d : {"", "FIXED", "FILES", "LISTS", "TEMP"}) EXPECT_TRUE(fs::is_directory(qob / d)) << d;
@@ -146,9 +155,10 @@ TEST_F(Install, OlderDeviceFileIsKept) {
     std::vector<std::string> rest;  // lines from line 10 of the file on
     std::vector<std::pair<int, std::string>> want;
   } cases[] = {
+      // Texts are taken as they stand: the lower case of a modem string kept.
       {"21",
-       {"66", "27,69", "12", "1", "9600", "ATZ", "ATH", ",,9,1170,,555-0199", "128", "Euro", "1.25"},
-       {{9, "LPT2:"}, {10, "66"}, {11, "27,69"}, {12, "12"}, {13, "1"}, {14, "9600"}, {15, "ATZ"}, {16, "ATH"},
+       {"66", "27,69", "12", "1", "9600", "at&f x4", "ATH", ",,9,1170,,555-0199", "128", "Euro", "1.25"},
+       {{9, "LPT2:"}, {10, "66"}, {11, "27,69"}, {12, "12"}, {13, "1"}, {14, "9600"}, {15, "at&f x4"}, {16, "ATH"},
         {17, "9,,1170,,1-800-555-0100"}, {19, "Euro"}, {20, "1.25"}}},
       {"20",
        {"27,69", "12", "1", "", "ATZ", "ATH", "1170,555-0199", "1024", "Peso", "7.5"},
@@ -159,6 +169,8 @@ TEST_F(Install, OlderDeviceFileIsKept) {
        {{9, "LPT2:"}, {11, "27,69"}, {12, "12"}, {14, "2400"}, {15, "ATZ"}, {16, "ATH"},
         {17, "9,,1-800-555-0100"}}},
       {"17", {"66", "27,69"}, {}},  // another count: the defaults stand
+      // A file that ends early: the lines it lacks leave the defaults.
+      {"21", {"66", "27,69"}, {{9, "LPT2:"}, {10, "66"}, {11, "27,69"}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.count);
@@ -175,6 +187,19 @@ TEST_F(Install, OlderDeviceFileIsKept) {
     for (auto& [line, value] : k.want) v[static_cast<size_t>(line)] = value;
     EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), device_file(v));
   }
+
+  // Port 3 is shown as it stands and refused on F10 until corrected.
+  fs::remove_all(c);
+  fs::create_directories(qob);
+  std::vector<std::string> lines = default_values();
+  lines[13] = "3";
+  test_spit(qob / "QOBDEV.DAT", old_device_file(lines));
+  ProgramRun r = install(old_disc(), "{DUMP}{F10}{DUMP}{ENTER}\"1\"{ENTER}{F10}");
+  EXPECT_TRUE(r.has("Modem port number:  3")) << r.screens;
+  EXPECT_TRUE(r.has("port number must be 1 or 2"));
+  std::vector<std::string> v = default_values();
+  v[13] = "1";
+  EXPECT_EQ(test_slurp(qob / "QOBDEV.DAT"), device_file(v));
 }
 
 // An earlier QOB.BAT is saved as QOB.nnn before it is replaced, unless the
@@ -315,6 +340,7 @@ TEST_F(Install, OlderCopiesRemovedAndMissingVersionFile) {
   r = install(disc, "{F10}{DUMP}{ENTER}");
   EXPECT_EQ(r.code, 3);
   EXPECT_TRUE(r.has("QOBVER.DAT")) << r.screens;
+  EXPECT_TRUE(r.has("file error"));
   EXPECT_FALSE(fs::exists(disc / "QOBVER.DAT"));
   EXPECT_FALSE(fs::exists(qob));
   EXPECT_FALSE(fs::exists(c / "QOB.BAT"));

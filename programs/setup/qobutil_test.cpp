@@ -297,6 +297,8 @@ TEST_F(Util, StorageLocationsMoveOnlyMatchingFiles) {
        "BOOKMISC.DAT"},
       {"alt-F2 overrides", "{A-F7}{ENTER}{HOME}\"H\"{ENTER}{A-F2}{F10}", "HRRRRR", ""},
       {"wrong letter", "{A-F7}{ENTER}{HOME}\"X\"{ENTER}{DUMP}{ENTER}{ESC}", "", "enter R or H"},
+      {"help on a letter", "{A-F7}{ENTER}{DOWN}{HOME}{F1}{DUMP}{ENTER}{ESC}", "",
+       "R: the programs read this group of files from the CD-ROM."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -365,6 +365,10 @@ const HelpText help_texts[] = {
     {7, 12, 16, 5, 74,
      " Use the up-arrow key to move to the parameter you wish to change.\n For help with any parameter, move to that "
      "parameter and press F1.\n When you are done, press F10 to save your changes, or ESC to cancel.\n\n ENTER:  "},
+    // The six storage letters share one help.
+    {100, 12, 16, 9, 69,
+     " R: the programs read this group of files from the CD-ROM.\n H: they read the copies in the fixed-data "
+     "directory on the\n    hard drive (the copies must match the CD-ROM's).\n\n ENTER:  "},
     {302, 7, 23, 14, 65,
      " Printer initialization codes are optional.  For\n Epson-compatible printers, the following may\n ensure "
      "proper formatting:\n\n           27,67,66,18\n\n 27,67,66 sets the printer to 66 lines per page and\n "
@@ -439,8 +443,9 @@ void cfg_help() {
                0xAB, 0xAC);
   } else {
     const HelpText* h = nullptr;
+    const int shared = code >= 100 && code <= 105 ? 100 : code;
     for (const HelpText& t : help_texts)
-      if (t.code == code) h = &t;
+      if (t.code == shared) h = &t;
     if (!h) return;
     vid_open_window(h->top, h->bottom, h->left, h->right, bg);
     vid_put_text(h->text);

@@ -484,6 +484,19 @@ TEST_F(Print, KitTextIsClearedForEveryTitle) {
   EXPECT_EQ(second.find("Windmere"), std::string::npos) << second;
   EXPECT_EQ(second.find("Abigail"), std::string::npos) << second;
   EXPECT_NE(second.find("'86"), std::string::npos) << second;  // the year of its own title record
+
+  // A title number past the catalog's end prints as not in the catalog, with
+  // its own item number and price, never the kit text at offset 0.
+  make_lists({{.name = "PAST", .titles = {{2, 1}}}});
+  std::string lst = slurp(list_file(1001, "LST"));
+  int32_t past = static_cast<int32_t>(catalog_.size()) + 5;
+  std::memcpy(&lst[sizeof(ListHeader)], &past, 4);
+  spit(list_file(1001, "LST"), lst);
+  ASSERT_EQ(print("QOBPRINT 5 AUTO 2 1 SINGLE", "{F10}"), 0);
+  p = printout();
+  EXPECT_NE(p.find("94014-7  ----- not in current catalog -----            PAP   1    4.95     4.95\r\n"),
+            std::string::npos) << p;
+  EXPECT_EQ(p.find("Holloway"), std::string::npos) << p;
 }
 
 // Quantity times price in 64 bits, printed saturated at the field's width.

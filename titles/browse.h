@@ -135,7 +135,8 @@ struct TtlEdition {
   // closed), or null.
   void (*before_create)();
   // First author (15) and title (50) of the header from the first catalog
-  // entry; 0 when its title cannot be read.
+  // entry; 0 when its title cannot be read (the names stay blank), -1 when
+  // the first hand entry names the list instead.
   int (*first_names)(const ListEntry* e, char author[15], char title[50]);
   // The lookup's match file: record length and header length.
   int16_t match_reclen;

@@ -107,13 +107,15 @@ void ttl_recount_header() {
   char author[15], title[50];
   std::memset(author, ' ', sizeof author);
   std::memset(title, ' ', sizeof title);
-  if (ttl.n == 0 && ttl.m > 0) {
+  int from_hand = ttl.n == 0 && ttl.m > 0;
+  if (ttl.n > 0) {
+    ttl_read_entry(1, &e, &is_hand);
+    from_hand = ttl_edition->first_names(&e, author, title) < 0 && ttl.m > 0;
+  }
+  if (from_hand) {
     Get(ttl.hand_file, 1);
     std::memcpy(author, ttl_hand_buf.author, 15);
     std::memcpy(title, ttl_hand_buf.title, 50);
-  } else if (ttl.n > 0) {
-    ttl_read_entry(1, &e, &is_hand);
-    ttl_edition->first_names(&e, author, title);
   }
   Get(ttl.list_file, 0);
   std::memcpy(ttl_list_buf.dir.first_author, author, 15);

@@ -397,9 +397,13 @@ std::string av_record(const AvTitle& t) {
   for (const std::string& r : t.reviews) reviews += (reviews.empty() ? "" : ";") + r;
   const std::string* texts[] = {&t.title, &t.publisher, &t.author, &reviews, &t.supplement, &t.notes};
   for (const std::string* f : texts) {
+    if (f->find_first_of("\xCC\xD3") != std::string::npos)
+      fail("title record of " + t.title + ": a text holds a separator byte (0xCC or 0xD3)");
     b += *f;
     b += '\xCC';
   }
+  // The readers take at most 4094 text bytes (separators included).
+  if (b.size() - 112 > 4094) fail("title record of " + t.title + ": texts longer than 4094 bytes");
   b += '\xD3';
   return b;
 }

@@ -235,6 +235,26 @@ TEST(CatalogBuilder, RefusesBadSourceEntries) {
   fs::remove_all(out);
 }
 
+// An audiovisual title whose texts the readers could not take whole (more
+// than 4094 bytes, or a separator byte inside a text) is refused.
+TEST(CatalogBuilder, RefusesAudiovisualTitlesTheReadersCannotTake) {
+  const std::string good = "title: Good Video\nitem: V 6900000 19.95\n";
+  struct { std::string text; bool ok; } cases[] = {
+      {good, true},
+      {"title: Long notes\nnotes: " + std::string(4090, 'x') + "\nitem: V 6900000 19.95\n", false},
+      {"title: Separator \xCC inside\nitem: V 6900000 19.95\n", false},
+  };
+  fs::path src = fs::temp_directory_path() / ("qob-catbuild-avsrc-" + std::to_string(std::hash<std::string>{}(QOB_BIN_DIR) % 100000));
+  fs::path out = src.string() + "-out";
+  for (auto& c : cases) {
+    std::ofstream(src, std::ios::binary) << c.text;
+    std::string cmd = std::string(QOB_BIN_DIR) + "/qob-catbuild --av-source " + src.string() + " " + out.string() + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()) == 0, c.ok) << c.text.substr(0, 40);
+  }
+  fs::remove(src);
+  fs::remove_all(out);
+}
+
 // Every index: keys ascending over the walk, pointers at the right records,
 // links between pages right; trees of more than one level.
 TEST(CatalogBuilder, IndexesAreSortedMultiLevelTrees) {

@@ -399,9 +399,9 @@ TEST_F(AvOrders, CallNumberFillIns) {
             "{F10}{END}{ENTER}\"N\"{ENTER}");
   ASSERT_GE(screens_.size(), 3u) << all_screens();
   const Screen& calls = screen(0);
-  EXPECT_TRUE(calls.has("Subject headings .................. Library of Congress headings")) << calls.all();
-  EXPECT_TRUE(calls.has("Classification .................... No classification"));
-  EXPECT_TRUE(calls.has("Classification Prefix Used ........ VID before call number"));
+  EXPECT_TRUE(calls.has("Subject headings ................   Library of Congress headings")) << calls.all();
+  EXPECT_TRUE(calls.has("Classification ..................   No classification"));
+  EXPECT_TRUE(calls.has("Classification Prefix Used ......   VID before call number"));
   const Screen& prefix = screen(1);
   EXPECT_TRUE(prefix.has(" Classification Prefix Used:")) << prefix.all();
   EXPECT_TRUE(prefix.has("The prefix ______ above the call number"));

@@ -99,7 +99,7 @@ int ord_call_number_screen_av() {
   std::string dots(32, '.');
   for (int r = 1; r <= AV_CALL_CATEGORIES; ++r) {
     int len = static_cast<int>(std::strlen(ord_av_call_category_names[r]));
-    int fill = 34 - len > 0 ? 34 - len : 0;
+    int fill = 32 - len > 0 ? 32 - len : 0;  // name and dots 32 wide
     vid_printf_at(row_of(r), 2, "%s %-*.*s", ord_av_call_category_names[r], fill, fill, dots.c_str());
   }
   vid_printf_at(kLegendRow, 64, "Reading .....");

@@ -51,10 +51,10 @@ int f10_or_esc() {
 // The legend of a mark list on window row `row`.
 void mark_legend(int row) {
   int t = msg_attr(), a = vid_role[VID_ROLE_ARROWS], k = vid_role[VID_ROLE_FKEYS];
-  vid_printf_at(row, 1, "%c%c%c%c%c %c%c%c%c%c%c highlight.  %c%cF5%c%c marks/unmarks.  %c%cF10%c%c saves.  "
+  vid_printf_at(row, 0, "%c%c %c%c%c%c%c%c %c%c%c%c%c%c highlight.  %c%cF5%c%c marks/unmarks.  %c%cF10%c%c saves.  "
                         "%c%cESC%c%c cancels.%c%c",
-                VID_ATTR, a, VID_LITERAL, 24, ' ', VID_LITERAL, 25, VID_ATTR, t, VID_ATTR, t, VID_ATTR, k, VID_ATTR,
-                t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, t);
+                VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 24, VID_ATTR, t, VID_ATTR, a, VID_LITERAL, 25, VID_ATTR, t,
+                VID_ATTR, k, VID_ATTR, t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, k, VID_ATTR, t, VID_ATTR, t);
 }
 
 // A choice screen in the current window: the caption on row 0, the texts

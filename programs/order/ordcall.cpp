@@ -46,7 +46,7 @@ void call_dialog(int i) {
   }
   char caption[48];
   std::snprintf(caption, sizeof caption, " %s:", ord_call_category_names[i]);
-  int k = ord_choose(top, bottom, 1, 78, caption, ord_long_texts[i], n, start);
+  int k = ord_choose(top, bottom, 1, 78, caption, ord_long_texts[i], n, start, 1, 76);
   if (k < 0) return;
   if (i == ORD_CALL_SPECIAL) {
     letter(ORD_CALL_EASY_NONFICTION) = k == ORD_CALL_EASY_CHOICE ? 'B' : 'A';
@@ -68,7 +68,7 @@ int ord_step_call_numbers() {
     int row = ord_call_category_rows[i];
     if (row < 0) continue;
     int len = static_cast<int>(std::strlen(ord_call_category_names[i]));
-    int fill = 34 - len > 0 ? 34 - len : 0;
+    int fill = 32 - len > 0 ? 32 - len : 0;  // name and dots 32 wide
     vid_printf_at(row, 2, "%-*.*s %-*.*s", len, len, ord_call_category_names[i], fill, fill, dots.c_str());
   }
   bool loaded = false;

@@ -2,6 +2,7 @@
 // step 4), which honours the item flags, requires the items that apply and
 // offers to save the block as a default, and the audiovisual edition
 // (step 5), whose items all apply and which has its own label positions.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -110,7 +111,14 @@ int choose(int i, const char* caption) {
   int n = ord_row_choices(ord_short_texts[kRow[i]], last(i) - 'A' + 1);
   if (ord_no_choices(n, edata_key(), kRow[i])) return -1;
   char c = b()[OB_EDATA_CHOICES + i];
-  return ord_choose(7 + 3 + i + 1, -1, 36, 78, caption, ord_long_texts[kRow[i]], n, in(c, 'A', 'L') ? c - 'A' : 0);
+  // Under the item's row, at the right, as wide as its texts (from column
+  // 7), its caption and its key legend need.
+  int width = 47;
+  for (int k = 0; k < n; ++k) width = std::max(width, static_cast<int>(std::strlen(ord_long_texts[kRow[i]][k])) + 8);
+  width = std::max(width, static_cast<int>(std::strlen(caption)) + 1);
+  if (width > 78) width = 78;
+  return ord_choose(7 + 3 + i + 2, -1, 79 - width, 78, caption, ord_long_texts[kRow[i]], n,
+                    in(c, 'A', 'L') ? c - 'A' : 0);
 }
 
 int underscores(int row, int k) {
@@ -223,13 +231,18 @@ void label_position() {
   vid_printf_at(11, 1, "not cover title information.");
   char position = position_ok(b()[OB_LABEL_POSITION]) ? b()[OB_LABEL_POSITION] : ' ';
   char readable = b()[OB_READABLE] == 'Y' ? 'Y' : 'N';
+  // The answers stand right after their questions.
+  static const char kPositionText[] = "Bar code label position (1,3,6,8 or S,T,W,X,Y,Z):  ";
+  static const char kReadableText[] = "Must cover information remain readable (Y/N)?  ";
+  const int pos_col = 1 + static_cast<int>(sizeof kPositionText - 1);
+  const int readable_col = 1 + static_cast<int>(sizeof kReadableText - 1);
   int at = 0;
   for (;;) {
-    vid_printf_at(13, 1, "Bar code label position (1,3,6,8 or S,T,W,X,Y,Z):  ");
+    vid_printf_at(13, 1, "%s", kPositionText);
     bool cover = position != ' ' && std::strchr("13TXZ", position);
     if (at == 0) {
       ent_preset("%c", position);
-      ent_field(13, 53, 1, 0, "AjkFETDNQ");
+      ent_field(13, pos_col, 1, 0, "AjkFETDNQ");
       int key = ent_exit_code;
       if (key == EK_ESC) break;
       char c = ent_text[0];
@@ -239,7 +252,7 @@ void label_position() {
           continue;
         }
         position = c;
-        vid_printf_at(13, 53, "%c", position);
+        vid_printf_at(13, pos_col, "%c", position);
         if (std::strchr("13TXZ", position)) {
           at = 1;
           continue;
@@ -257,9 +270,9 @@ void label_position() {
       at = 0;
       continue;
     }
-    vid_printf_at(14, 1, "Must cover information remain readable (Y/N)?  ");
+    vid_printf_at(14, 1, "%s", kReadableText);
     ent_preset("%c", readable);
-    ent_field(14, 49, 1, 0, "NjkFETUHPsT");
+    ent_field(14, readable_col, 1, 0, "NjkFETUHPsT");
     int key = ent_exit_code;
     if (key == EK_ESC) break;
     if (key == EK_UP || key == EK_HOME || key == EK_PGUP || key == EK_SHIFT_TAB) {

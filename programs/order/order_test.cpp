@@ -401,12 +401,15 @@ TEST_F(Orders, HeaderStepRules) {
   run_order("QOBORDER", 2, 1, 'o', '1',
             "{ENTER}{F10}{DUMP}{ENTER}"  // the PO number of list 1001
             "{DOWN}{DEL}{DEL}{DEL}{DEL}\"12345678\"{ENTER}{DUMP}{ENTER}"
-            "{DEL}{DEL}{DEL}{DEL}{DEL}{DEL}{DEL}{DEL}\"1500\"{ENTER}{DUMP}{ESC}\"Y\"{ENTER}{ESC}");
-  ASSERT_GE(screens_.size(), 3u) << screen_text();
+            "{DEL}{DEL}{DEL}{DEL}{DEL}{DEL}{DEL}{DEL}\"1500\"{ENTER}{DUMP}{END}{DUMP}{ESC}\"Y\"{ENTER}{ESC}");
+  ASSERT_GE(screens_.size(), 4u) << screen_text();
   EXPECT_TRUE(screen(0).has("This PO number has already been")) << screen(0).all();
   EXPECT_TRUE(screen(0).has("used (list 1001).  Please use a"));
   EXPECT_TRUE(screen(1).has("make do-not-exceed blank or enter a dollar amount")) << screen(1).all();
   EXPECT_TRUE(screen(2).has("$1,500.00")) << screen(2).all();
+  // The closing prompt's one-line window on row 23 starts at column 1.
+  EXPECT_NE(screen(3).rows.at(23).find("\u2551F10 save and continue, up-arrow change:  "), std::string::npos)
+      << screen(3).all();
 }
 
 // Rules of the options step: package 3 takes the place of package 2 and
@@ -432,6 +435,19 @@ TEST_F(Orders, OptionsStepRules) {
   EXPECT_TRUE(screen(1).has("  12.  Pocket (self-adhesive)"));
   EXPECT_TRUE(screen(2).has("this option is included in a package you have selected")) << screen(2).all();
   EXPECT_TRUE(screen(3).has("mark attached or not attached")) << screen(3).all();
+  // The attachment rows: the arrow to the .30 note stands after "Attached"
+  // on the rows of 11-14, not on the mylar row; a contained option's bullet
+  // in the column of the attachment its package implies.
+  EXPECT_TRUE(screen(1).has("              \u2022 Attached          Not attached")) << screen(1).all();
+  EXPECT_TRUE(screen(1).has("              \u2022 Attached \u25ba        Not attached"));
+  EXPECT_TRUE(screen(1).has("                Attached \u25ba        Not attached"));
+
+  // F5 on a package with the mylar choice already made moves on to the
+  // next package, not to the mylar rows: the second F5 chooses package 5.
+  run_order("QOBORDER", 1, 1, 'o', '1', "{DOWN}{ENTER}{DOWN}{DOWN}{DOWN}{F5}{F5}{DUMP}{ESC}\"Y\"{ENTER}{ESC}");
+  ASSERT_GE(screens_.size(), 1u) << screen_text();
+  EXPECT_TRUE(screen(0).has("* 5.  Do-It-Yourself Kits")) << screen(0).all();
+  EXPECT_TRUE(screen(0).has("  4.  Automation Processing Plus Cards"));
 }
 
 // Rules of the order specifications steps: an order under $1000.00 cannot have
@@ -451,13 +467,116 @@ TEST_F(Orders, SpecificationStepRules) {
   EXPECT_TRUE(screen(0).has("Sequence ............................    Title")) << screen(0).all();
   EXPECT_TRUE(screen(1).has("Alphabetized catalog cards ...........    not available under $1000.00"))
       << screen(1).all();
-  EXPECT_TRUE(screen(2).has("Special Classification Options .... E above call # for Easy Nonfiction"))
+  EXPECT_TRUE(screen(2).has("  Special Classification Options ..   E above call # for Easy Nonfiction"))
       << screen(2).all();
   auto dir = directory();
   const char* h = ord_bytes(&dir[1]);
   EXPECT_EQ(h[OB_SEQUENCE], 'T');
   EXPECT_EQ(h[OB_CALL_LETTERS + 6], 'B');
   EXPECT_EQ(h[OB_CALL_LETTERS + 7], 'A');  // blank becomes A at the finish
+}
+
+// The processing specification dialogs that take typed values: an
+// alphabetization method of the user's own ("Other") and a theft detection
+// choice with a frequency number.
+TEST_F(Orders, ProcessingSpecificationDialogs) {
+  ListHeader order = prepared();
+  ord_bytes(&order)[OB_OPTIONS + 14] = '*';  // theft detection
+  book_list(&order);
+  auto dir = directory();
+  std::memcpy(dir[1].dir.total_price, "   1500.00", 10);  // cards are alphabetized from $1000.00
+  write_directory(dir);
+  run_order("QOBORDER", 1, 1, 'o', '1',
+            "{DOWN}{DOWN}{DOWN}{ENTER}"
+            "{HOME}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{END}{ENTER}{DUMP}"
+            "\"BY CALL NUMBER\"{ENTER}{ENTER}"           // "Other": the first line is enough
+            "{ENTER}{END}{ENTER}{ENTER}{DUMP}{ENTER}"   // every so many pages: a frequency is required
+            "\"12\"{ENTER}{DUMP}{F10}\"N\"{ENTER}"
+            "{ENTER}\"N\"{ENTER}");
+  ASSERT_GE(screens_.size(), 3u) << screen_text();
+  EXPECT_TRUE(screen(0).has("Please describe your alphabetization method:")) << screen(0).all();
+  EXPECT_TRUE(screen(1).has("enter frequency number or ESC")) << screen(1).all();
+  EXPECT_TRUE(screen(2).has("Alphabetized catalog cards ...........    BY CALL NUMBER")) << screen(2).all();
+  EXPECT_TRUE(screen(2).has("Theft detection ......................    Strip every 12 pages"));
+  dir = directory();
+  const ListHeader& h = dir[1];
+  EXPECT_EQ(ord_bytes(&h)[OB_ALPHA_CARDS], 'C');
+  EXPECT_EQ(field(h, OB_ALPHA_METHOD1, 16), "BY CALL NUMBER  ");
+  EXPECT_EQ(ord_bytes(&h)[OB_THEFT], 'C');
+  EXPECT_EQ(field(h, OB_THEFT_FREQUENCY, 2), "12");
+}
+
+// Switching the attachment of an individual option: F5 on the option
+// enters its attachment row, the sub-cursor picks "Not attached", and F5 on
+// the row later switches it back; the attached pocket costs .20 + .30.
+TEST_F(Orders, AttachmentSwitching) {
+  ListHeader order = prepared();
+  ord_bytes(&order)[OB_OPTIONS + 1] = ' ';  // no package
+  book_list(&order);
+  run_order("QOBORDER", 1, 1, 'o', '1',
+            "{DOWN}{ENTER}{F8}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}"
+            "{F5}{RIGHT}{F5}{DUMP}"     // 12 chosen, not attached; the cursor goes on to 13
+            "{UP}{F5}{DUMP}"            // back on 12's attachment row: attached again
+            "{F10}\"N\"{ENTER}"
+            "{ENTER}{DUMP}\"N\"{ENTER}");
+  ASSERT_GE(screens_.size(), 3u) << screen_text();
+  EXPECT_TRUE(screen(0).has("* 12.  Pocket (self-adhesive)")) << screen(0).all();
+  EXPECT_TRUE(screen(0).has("                Attached \u25ba      * Not attached"));
+  EXPECT_TRUE(screen(1).has("              * Attached \u25ba        Not attached")) << screen(1).all();
+  EXPECT_TRUE(screen(2).has("Processing:      3.00")) << screen(2).all();  // (.20 + .30) x 6
+  auto dir = directory();
+  EXPECT_EQ(field(dir[1], OB_OPTIONS, 16), "           A    ");
+  EXPECT_EQ(field(dir[1], OB_PROCESSING_COST, 10), "      3.00");
+}
+
+// The electronic data dialogs of a book order with automation processing:
+// each item's dialog, the typed values, the bar code message and the
+// label position with its readable question, and what the finish saves.
+TEST_F(Orders, ElectronicDataDialogs) {
+  ListHeader order = prepared();
+  char* b = ord_bytes(&order);
+  b[OB_OPTIONS + 1] = ' ';
+  b[OB_OPTIONS + 2] = 'A';  // automation processing with mylar: every item applies
+  book_list(&order);
+  run_order("QOBORDER", 1, 1, 'o', '1',
+            "{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}"
+            "{ENTER}{ENTER}"                              // computer A
+            "{ENTER}{DUMP}{ENTER}"                        // disk size A
+            "{ENTER}{DOWN}{ENTER}\"SHELVER\"{ENTER}\"2.1\"{ENTER}"  // another system and its version
+            "{ENTER}{ENTER}"                              // format A
+            "{ENTER}\"MAIN\"{ENTER}"                       // location code
+            "{ENTER}{ENTER}"                              // bar code: next number on file
+            "{ENTER}{ENTER}"                              // symbology A
+            "{ENTER}\"OUR LIBRARY\"{ENTER}{DUMP}{ENTER}"    // bar code message
+            "{ENTER}\"Q\"{ENTER}{DUMP}{ENTER}\"T\"{ENTER}{DUMP}\"Y\"{ENTER}"  // label position T, readable
+            "{DUMP}{F10}\"N\"{ENTER}"
+            "{ENTER}\"N\"{ENTER}");
+  ASSERT_GE(screens_.size(), 6u) << screen_text();
+  // The choice window opens under the item's row, wide enough for its texts.
+  EXPECT_TRUE(screen(0).has("3.5 inch double density diskette (720 KB)")) << screen(0).all();
+  EXPECT_TRUE(screen(0).has("ENTER selects.  ESC cancels."));
+  EXPECT_TRUE(screen(0).has("Disk size ..........................."));
+  EXPECT_TRUE(screen(1).has("Fill in the following as you would like the bar code message to appear:"))
+      << screen(1).all();
+  EXPECT_TRUE(screen(1).has("ENTER ok, up-arrow change:"));
+  EXPECT_TRUE(screen(2).has("1,3,6,8 or S,T,W,X,Y,Z")) << screen(2).all();
+  // Each answer stands right after its question.
+  EXPECT_TRUE(screen(3).has("\u2551 Bar code label position (1,3,6,8 or S,T,W,X,Y,Z):  T")) << screen(3).all();
+  EXPECT_TRUE(screen(3).has("\u2551 Must cover information remain readable (Y/N)?  N"));
+  const Screen& summary = screen(4);
+  EXPECT_TRUE(summary.has("Automation system ...................    SHELVER version 2.1")) << summary.all();
+  EXPECT_TRUE(summary.has("Location code .......................    MAIN"));
+  EXPECT_TRUE(summary.has("Personalized bar codes ..............    OUR LIBRARY"));
+  EXPECT_TRUE(summary.has("Bar code label position .............    T  Front cover, middle, vertical"));
+
+  auto dir = directory();
+  const ListHeader& h = dir[1];
+  EXPECT_EQ(field(h, OB_EDATA_CHOICES, 9), "AABA AA T");
+  EXPECT_EQ(field(h, OB_AUTOMATION_NAME, 20), "SHELVER" + std::string(13, ' '));
+  EXPECT_EQ(field(h, OB_AUTOMATION_VERSION, 7), "2.1    ");
+  EXPECT_EQ(field(h, OB_LOCATION_CODE, 8), "MAIN    ");
+  EXPECT_EQ(field(h, OB_BARCODE_MSG, 30), "OUR LIBRARY" + std::string(19, ' '));
+  EXPECT_EQ(ord_bytes(&h)[OB_READABLE], 'Y');
 }
 
 // A row missing from QOBORDER.DAT: the dialog stores nothing and names it.

@@ -306,7 +306,7 @@ int ord_no_choices(int n, const char* key, int row) {
 }
 
 int ord_choose(int top, int bottom, int left, int right, const char* caption, const char* const* texts, int n,
-               int start) {
+               int start, int col, int width) {
   if (n <= 0) return -1;
   int caption_lines = 1;
   for (const char* p = caption; *p; ++p)
@@ -341,25 +341,31 @@ int ord_choose(int top, int bottom, int left, int right, const char* caption, co
   vid_open_window(top, bottom, left, right, bg);
   vid_printf("%s", caption);
   // Texts are cut at the window's edge.
-  int room = right - left + 1 - 7;
+  int room = right - left + 1 - col;
+  if (width > 0 && width < room) room = width;
   for (int i = 0; i < n; ++i) {
     const char* split = std::strchr(texts[i], '\\');
     int first = split ? static_cast<int>(split - texts[i]) : static_cast<int>(std::strlen(texts[i]));
-    vid_printf_at(rows[i], 7, "%.*s", first < room ? first : room, texts[i]);
-    if (split) vid_printf_at(rows[i] + 1, 7, "%.*s", room, split + 1);
+    if (width > 0) {
+      vid_printf_at(rows[i], col, "%-*.*s", room, first < room ? first : room, texts[i]);
+    } else {
+      vid_printf_at(rows[i], col, "%.*s", first < room ? first : room, texts[i]);
+    }
+    if (split) vid_printf_at(rows[i] + 1, col, "%.*s", room, split + 1);
   }
   if (longest > room) longest = room;
+  if (width > 0) longest = room;
   int a = vid_role[VID_ROLE_ARROWS], k = vid_role[VID_ROLE_FKEYS];
   vid_printf_at(legend, 1, "%c%c%c%c%c%c%c%c%c%c highlight.  %c%cENTER%c%c selects.  %c%cESC%c%c cancels.", VID_ATTR,
                 a, VID_LITERAL, 24, ' ', VID_LITERAL, 25, VID_ATTR, bg, ' ', VID_ATTR, k, VID_ATTR, bg, VID_ATTR,
                 k, VID_ATTR, bg);
   int choice = start >= 0 && start < n ? start : 0;
-  int bar_right = longest + 7;
+  int bar_left = width > 0 ? col : col - 1, bar_right = longest + col - (width > 0 ? 1 : 0);
   int result;
   for (;;) {
-    vid_paint_rect(rows[choice], rows[choice] + heights[choice] - 1, 6, bar_right, vid_role[VID_ROLE_HIGHLIGHT]);
+    vid_paint_rect(rows[choice], rows[choice] + heights[choice] - 1, bar_left, bar_right, vid_role[VID_ROLE_HIGHLIGHT]);
     int key = ord_key(0, right - left, "AcoI*XCETUDHNPQ");
-    vid_paint_rect(rows[choice], rows[choice] + heights[choice] - 1, 6, bar_right, bg);
+    vid_paint_rect(rows[choice], rows[choice] + heights[choice] - 1, bar_left, bar_right, bg);
     if (key == EK_EMPTY) {
       result = choice;
       break;

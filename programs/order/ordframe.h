@@ -134,9 +134,10 @@ constexpr int ORD_CHOICES_MAX = 12;
 // (the first choice when out of range), up/down/Home/PgUp/End/PgDn move,
 // ENTER takes, ESC leaves. Returns the index or -1. top..bottom, left..right
 // are the screen rows and columns of the window's interior; bottom < 0
-// makes the window as high as its texts need.
+// makes the window as high as its texts need. With width > 0 the texts
+// stand at column `col` as "%-*.*s" of that width, the bar over them.
 int ord_choose(int top, int bottom, int left, int right, const char* caption, const char* const* texts,
-               int n, int start);
+               int n, int start, int col = 7, int width = 0);
 // A key of a choice bar over choices 0..n-1: up, down, Home and PgUp
 // (first), End and PgDn (last) move it; any other key shows "arrows or
 // ENTER or ESC".

@@ -420,7 +420,7 @@ int header_screen() {
       int k = vid_role[VID_ROLE_FKEYS], t = vid_role[VID_ROLE_MSG_BACKGROUND];
       vid_window_frame_style(0, -1, -1, -1, -1, -1, -1, -1, -1, -1);
       vid_open_window(23, 23, 1, 78, t);
-      vid_printf(" %c%cF10%c%c save and continue, up-arrow change:  ", VID_ATTR, k, VID_ATTR, t);
+      vid_printf("%c%cF10%c%c save and continue, up-arrow change:  ", VID_ATTR, k, VID_ATTR, t);
       ent_field(-1, -1, 1, 0, "AoI*FETUDHNPQ0sT");
       key = ent_exit_code;
       vid_close_window();

@@ -130,7 +130,7 @@ void f5_package() {
   if (p == 2 || p == 5) opt(13) = ' ';
   if (p == 3 || p == 4) opt(8) = opt(12) = ' ';
   if (p >= 2 && p <= 4 && S.mylar != 'A' && S.mylar != 'B') S.pkg = MYLAR_YES;
-  else S.pkg = package_step(p, 1);
+  else S.pkg = p < 5 ? p + 1 : 5;  // the next package, past the mylar rows
 }
 
 // ---------------------------------------------------------------------------
@@ -173,7 +173,13 @@ void draw_individual() {
     vid_printf_at(kIndividualRow[n], 3, "%2i.", n);
     vid_printf_at(kIndividualRow[n], 8, "%s", options[n].text);
     vid_printf_at(kIndividualRow[n], 64, "%s", options[n].price);
-    if (has_attachment(n)) vid_printf_at(attach_row(n), 8, "        Attached          Not attached");
+    // The arrow after "Attached" points to the note on the .30 surcharge,
+    // which mylar (10) does not incur.
+    if (n == 10)
+      vid_printf_at(attach_row(n), 8, "        Attached          Not attached");
+    else if (has_attachment(n))
+      vid_printf_at(attach_row(n), 8, "        Attached %c%c%c%c%c%c        Not attached", VID_ATTR, k, VID_LITERAL,
+                    16, VID_ATTR, t);
   }
   vid_printf_at(5, 8, "     (no charge for disk itself)");
   vid_printf_at(18, 1, "%c%c%c%c%c%c%c%c%c%c highlight.   %c%cF5%c%c marks or unmarks.   %c%cF10%c%c saves.", VID_ATTR, a,

@@ -1,5 +1,6 @@
 // Step 3 (invoice or quote specifications) and step 4 (processing and
 // catalog record specifications).
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -93,10 +94,16 @@ void sequence_dialog() {
   int start = at;
   int width = 0;
   for (int i = 0; i < n; ++i) width = std::max(width, static_cast<int>(std::strlen(names[i])));
+  // The bar covers the name with a blank each side, " Title  " as wide as
+  // " Author "; on a CD-ROM order " Publisher " is wider than " Title  ".
+  auto bar_right = [&](int i) {
+    int w = ord_cd_list() ? std::max(8, static_cast<int>(std::strlen(names[i])) + 2) : width + 2;
+    return 12 + w - 1;
+  };
   for (;;) {
-    ord_highlight(at, 12, 13 + width, 1);
+    ord_highlight(at, 12, bar_right(at), 1);
     int key = ord_key(0, 76 - left, "AcoI*XCETUDHNPQ0");
-    ord_highlight(at, 12, 13 + width, 0);
+    ord_highlight(at, 12, bar_right(at), 0);
     if (key == EK_ESC) break;
     if (key == EK_EMPTY) {
       // ENTER without a move keeps a letter that is valid as it stands.

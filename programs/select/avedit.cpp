@@ -191,9 +191,13 @@ int series_card_there() {
   return ttl_av_series_mode() && ttl_av_series.offset >= 0 && cat_av_annotation_read(ttl_av_series.offset) > 0;
 }
 
+// A card mode whose card this entry lacks (an item no longer in the catalog,
+// a series without its title record) falls back to the list lines: the
+// next entries show their lines too until F1 or F4 asks for a card again.
 int has_card(const ListEntry* e) {
-  if (ttl.card_mode == CARD_SERIES) return series_card_there();
-  return in_catalog(e);
+  int there = ttl.card_mode == CARD_SERIES ? series_card_there() : in_catalog(e);
+  if (!there) ttl.card_mode = 0;
+  return there;
 }
 
 int view_card(ListEntry* copy) {
@@ -230,7 +234,10 @@ int step_key(int key) {
   return 1;
 }
 
+// -1 for an item no longer in the catalog: the list is then named after
+// its first hand entry, when it has one.
 int first_names(const ListEntry* e, char author[15], char title[50]) {
+  if (av_of(e).title_offset < 0) return -1;
   if (!read_entry_title(av_of(e))) return 0;
   txt_set_fixed(author, cat_av_title.author, 15, 0);
   txt_set_fixed(title, cat_av_title.title, 50, 0);

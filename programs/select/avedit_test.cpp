@@ -119,6 +119,24 @@ TEST_F(AvEditor, LinesTotalsAndFrame) {
   EXPECT_FALSE(shows(r, "format "));
 }
 
+// The card mode ends on an item without a card: moving back to an entry
+// of the catalog shows its line, not its card.
+TEST_F(AvEditor, CardModeEndsOnAnItemWithoutCard) {
+  mixed_list();
+  HeadlessRun r = run("{DOWN}{F1}{PGDN}{DUMP}{UP}");
+  ASSERT_EQ(r.exit_code, 99);
+  EXPECT_FALSE(shows(r, "format "));
+  EXPECT_FALSE(shows(r, "no card to display"));
+  std::vector<ScreenDump> dumps = screen_test_read_dumps(inst_.host("screen.txt").string());
+  ASSERT_GE(dumps.size(), 1u);
+  std::string at_gone;
+  for (const std::string& row : dumps[0].rows) at_gone += row + "\n";
+  EXPECT_EQ(at_gone.find("format "), std::string::npos) << at_gone;
+  // Still in card mode on a catalog entry: PgDn shows the next card.
+  r = run("{F1}{PGDN}");
+  EXPECT_TRUE(shows(r, "format LD"));
+}
+
 TEST_F(AvEditor, QuantitiesMarksAndPricesChangeTheTotals) {
   mixed_list();
   // Entry 1: quantity 3; entry 2: marked; entry 3: F9 only moves; the hand
@@ -216,6 +234,20 @@ TEST_F(AvEditor, DropAndKeepMarkedEntries) {
       EXPECT_EQ(av::field(header().dir.titles, 5), "4");
     }
   }
+  // The first entry no longer in the catalog: after the drop the list is
+  // named after its first hand entry.
+  const av::Title& v = title("Volcanoes: Fire from the Earth");
+  AvListEntry gone = av::entry(v, 0);
+  gone.title_offset = -1;
+  AvListEntry marked = av::entry(v, 1);
+  marked.mark = '*';
+  av::write_work_list(inst_, {gone, marked}, {av::hand("Our Town on Film", "Local, Hist", "Town Library", 0)},
+                      "1234");
+  ASSERT_EQ(run("{F3}{HOME}{ENTER}").exit_code, 99);
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(av::field(header().dir.first_title, 50), "Our Town on Film");
+  EXPECT_EQ(av::field(header().dir.first_author, 15), "Local, Hist");
+
   // F3 with nothing marked.
   for (AvListEntry& x : list) x.mark = 0;
   av::write_work_list(inst_, list, {}, "1234");

@@ -189,8 +189,6 @@ int build_work_list() {
     e.item_key = set_rec.code;
     items.push_back(e);
   }
-  std::stable_sort(items.begin(), items.end(),
-                   [](const AvListEntry& a, const AvListEntry& b) { return a.item_key < b.item_key; });
 
   static ListHeader buf;
   crit_kill(cat_paths.work[0]);

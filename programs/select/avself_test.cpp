@@ -68,11 +68,11 @@ class AvSeries : public SampleInstallTest {
     if (!out.empty()) std::memcpy(out.data(), l.data() + 4096, out.size() * 32);
     return out;
   }
-  // The items of a series as the parts' items in signed item-key order.
+  // The items of a series as the parts' items, in the order the series
+  // index lists them (the order the names are given in).
   std::vector<AvListEntry> parts(const std::string& set, const std::vector<std::string>& names) {
     std::vector<AvListEntry> out;
     for (const std::string& n : names) out.push_back(avcat_testing::entry(title(set + ": " + n), 0));
-    std::sort(out.begin(), out.end(), [](const AvListEntry& a, const AvListEntry& b) { return a.item_key < b.item_key; });
     return out;
   }
   const Title& by_offset(int32_t offset) {
@@ -105,7 +105,7 @@ void expect_entries(const std::vector<AvListEntry>& got, const std::vector<AvLis
 }
 
 // A series saved as one combined item at the series price, or as its
-// items, each in the editor's item-key order; an audio series counts its
+// items, in the order the series index lists them; an audio series counts its
 // items as audio items. ESC in the series dialog goes back to the list and
 // is not "individual items"; a series sold only separately has no dialog.
 TEST_F(AvSeries, SeriesSavedAsOneItemOrAsItsItems) {

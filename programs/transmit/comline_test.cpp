@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <fstream>
 #include <cstdio>
 #include <cstring>
@@ -167,17 +166,30 @@ TEST_F(ComLineTest, ExpectedReplies) {
   peer_sends("ERROR\r");
   EXPECT_EQ(com_expect("OK", 5), 0);
   // Numeric result codes: the modem is switched to words and asked again.
-  std::thread modem([] {
-    std::string line;
-    for (int i = 0; i < 2000 && line.find("ATV1\r") == std::string::npos; i++) {
-      plat_com_idle(PEER, 5, true);
-      for (int c; (c = plat_com_getc(PEER)) >= 0;) line += static_cast<char>(c);
+  // The modem answers from the clock hook, between two ticks, so the reply
+  // comes in the same counted time however busy the machine is.
+  static std::string modem_heard;
+  static bool modem_answered;
+  modem_heard.clear();
+  modem_answered = false;
+  // Each tick also gives the line real time to carry the bytes, which a
+  // busy machine may take a while to do.
+  com_tick_hook = [] {
+    if (!modem_answered) {
+      plat_com_idle(PEER, 50, true);
+      for (int c; (c = plat_com_getc(PEER)) >= 0;) modem_heard += static_cast<char>(c);
+      if (modem_heard.find("ATV1\r") != std::string::npos) {
+        for (unsigned char c : std::string("ATV1\r\nOK\r\n")) plat_com_putc(PEER, c);
+        modem_answered = true;
+        for (int i = 0; i < 250 && plat_com_status(0, PLAT_COM_RX_EMPTY) == 1; i++) plat_com_idle(0, 20, true);
+      }
     }
-    for (unsigned char c : std::string("ATV1\r\nOK\r\n")) plat_com_putc(PEER, c);
-  });
+    return g_now++;
+  };
   peer_sends("0\r");
   EXPECT_EQ(com_expect_ok(5), 1);
-  modem.join();
+  EXPECT_EQ(modem_heard, "ATV1\r");
+  com_tick_hook = fake_ticks;
   com_quiet = 0;
 
   peer_sends("BUSY\r");

@@ -411,10 +411,8 @@ void sel_av_step_pub_years() {
 void sel_av_step_reviews() {
   step_begin();
   const CodeTable& t = table(CT_AV_REVIEW);
-  const int m = B.min_reviews;
-  int n = 0;
-  for (int k = 0; k < t.count && k < 100; k++)
-    if (B.reviews[k] == CRIT_MARK) n++;
+  // n is the count the criteria program keeps beside the marks.
+  const int m = B.min_reviews, n = B.sources_marked;
   auto source = [&](int k) { return std::string(t.entries[k].abbrev ? t.entries[k].abbrev : ""); };
   if (m < n) {
     for (int k = 0; k < t.count && k < 100 && !cancelled; k++)
@@ -432,7 +430,7 @@ void sel_av_step_reviews() {
     int32_t kept = sel_av_keep_min_hits(sel_av_scan_file(), m);
     if (kept <= 0) return;
     add_scan(kept);
-    if (n == 0 || cancelled) return;
+    if (n <= 0 || cancelled) return;
   }
   // Every marked source: their AND in $$$$$$$$.5.
   const char* both = sel_av_word_file();
@@ -459,7 +457,9 @@ void sel_av_step_reviews() {
       return;
     }
   }
-  if (cancelled) return;
+  // No source marked after all (a count that disagrees with the marks):
+  // $$$$$$$$.5 was not written by this step and is not used.
+  if (cancelled || first) return;
   if (m > n) {
     int32_t r = sel_av_intersect(both, sel_av_step_file());
     result_count = r < 0 ? 0 : r;

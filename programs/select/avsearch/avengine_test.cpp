@@ -269,7 +269,7 @@ std::vector<int16_t> reference(const RawIndex& ix, const std::vector<TitleFacts>
   if (b.min_reviews > 0) {
     const CodeTable t = table(CT_AV_REVIEW);
     const int m = b.min_reviews;
-    int n = marked_among(b.reviews, t.count);
+    int n = b.sources_marked;
     std::map<int16_t, int> by_marked, total = ix.counts("04", [](const std::string&) { return true; });
     for (int i = 0; i < t.count; i++)
       if (b.reviews[i] == '*')
@@ -491,6 +491,10 @@ TEST_F(AvEngineOnSample, SameItemsAsTheReference) {
       {"reviews: all 2 and 3 in all", [](CriteriaBlock& a) { reviews(a, "ad", 3); }},
       {"reviews: 2 of any", [](CriteriaBlock& a) { reviews(a, "", 2); }},
       {"reviews: one source", [](CriteriaBlock& a) { reviews(a, "f", 1); }},
+      {"reviews: the count stored beside the marks rules", [](CriteriaBlock& a) {
+         reviews(a, "ad", 2);
+         a.sources_marked = 0;  // as if none were marked: 2 reviews from any source
+       }},
       {"languages", [](CriteriaBlock& a) { marks(a.languages, 50, "bc"); }},
       {"a Dewey range, Nonfiction", [](CriteriaBlock& a) {
          dewey(a.dewey[0][0], "500.000");

@@ -34,10 +34,11 @@ std::string level(std::string s) {
 
 // Codes compare over at most three characters, and only at equal lengths.
 bool same_level(const char* abbrev, const std::string& code) {
-  size_t la = std::strlen(abbrev ? abbrev : "");
+  const char* a = abbrev ? abbrev : "";
+  size_t la = std::strlen(a);
   if (la > 3) la = 3;
   size_t lc = code.size() > 3 ? 3 : code.size();
-  return la == lc && std::memcmp(abbrev, code.data(), la) == 0;
+  return la == lc && std::memcmp(a, code.data(), la) == 0;
 }
 
 // The list file: the default header with title type 4 as record 0.
@@ -184,6 +185,7 @@ int32_t sel_av_list_all(int interest_filter) {
   }
   prog_step("listing");
   prog_listing(n);
+  prog_flush();
   cat_av_annotation_open();
   out = Open(cat_paths.work[0], FIO_BINARY);
   sel_av_finish_result_file(out, n, t);

@@ -166,7 +166,7 @@ void prt_build_annotated_entry(const void* record, int record_length, char title
   fixed_text(prt_work->kit + 16, 10, dewey, sizeof dewey);
   if (interest[0] != 0 || dewey[0] != 0) {
     t.add("{");
-    if (interest[0] != 0) t.addf("IL~%s", interest);
+    t.addf("IL~%s", interest);
     if (interest[0] != 0 && dewey[0] != 0) t.add(",");
     if (dewey[0] != 0) t.add(dewey);
     t.add("} ");

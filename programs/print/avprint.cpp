@@ -164,7 +164,7 @@ void prt_av_build_entry() {
   }
   if (t.interest[0] != 0 || t.dewey[0] != 0) {
     e.add("{");
-    if (t.interest[0] != 0) e.addf("IL~%s", t.interest);
+    e.addf("IL~%s", t.interest);
     if (t.interest[0] != 0 && t.dewey[0] != 0) e.add(",");
     e.add(t.dewey);
     e.add("} ");

@@ -166,7 +166,7 @@ void prt_build_annotated_entry(const void* record, int record_length, char title
   fixed_text(prt_work->kit + 16, 10, dewey, sizeof dewey);
   if (interest[0] != 0 || dewey[0] != 0) {
     t.add("{");
-    if (interest[0] != 0) t.addf("IL~%s", interest);
+    t.addf("IL~%s", interest);
     if (interest[0] != 0 && dewey[0] != 0) t.add(",");
     if (dewey[0] != 0) t.add(dewey);
     t.add("} ");
@@ -318,7 +318,12 @@ void prt_print_wrapped(int count, const char* item, int item_width, int first_wi
 
 void prt_catalog_item(int16_t title_file, int16_t kit_file, char title_type) {
   std::memset(&prt_title, 0, sizeof prt_title);
-  Get(title_file, prt_entry.title_number);
+  // A title number past the catalog's end reads nothing: its zeroed record
+  // would print the kit text at offset 0, another title's.
+  if (Get(title_file, prt_entry.title_number) < cat_title_reclen) {
+    prt_missing_item();
+    return;
+  }
   // Every title starts from an empty kit text, so a title without one never
   // shows the previous title's.
   std::memset(prt_work->kit, 0, sizeof prt_work->kit);

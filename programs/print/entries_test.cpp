@@ -75,7 +75,7 @@ TEST_F(Entries, CatalogTitleText) {
       {"no publisher in the field", kit("", {"245T", "260[n.p.]"}), title("", "", "House", 5, 0, 0), '1', 160,
        "T -- [n.p.] '05"},
       {"Dewey, reading level and pages", kit("813.54", {"245T"}), title("", "", "", -1, 45, 32), '1', 160,
-       "T {813.54}, RL 4.5, 32p"},
+       "T {IL 813.54}, RL 4.5, 32p"},
       {"128-byte records have no page count", kit("", {"245T"}), title("", "", "", -1, 45, 32), '1', 128,
        "T, RL 4.5"},
       {"CD-ROM titles print no page count", kit("", {"245T"}), title("", "", "", -1, 0, 32), '2', 160, "T"},

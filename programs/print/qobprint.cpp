@@ -52,12 +52,14 @@ void single_mode() {
 
 void marked_mode() {
   vid_open_window(2, 23, 1, 78, vid_role[VID_ROLE_FIELD_NAMES]);
-  static char numbers[9 * 14 + 1][5];
+  // Nine columns of 14; numbers beyond them are written over the last cell,
+  // which so shows the last list that will print.
+  static char numbers[9 * 14][5];
   int shown = 0;
   for (int32_t r = 1; r <= directory_count; r++) {
     Get(lst_head_file, r);
     if (!marked_for_printing(&lst_header)) continue;
-    int at = shown < 9 * 14 ? shown++ : 9 * 14;
+    int at = shown < 9 * 14 ? shown++ : 9 * 14 - 1;
     std::snprintf(numbers[at], sizeof numbers[at], "%.4s", lst_header.dir.list_number);
   }
   if (!prt_marked_lists_dialog(numbers, shown)) prt_chain_back();

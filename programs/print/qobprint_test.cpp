@@ -347,6 +347,35 @@ TEST_F(Print, MarkedModeOverSeveralLists) {
   EXPECT_FALSE(printed());
 }
 
+// Nine columns of 14 list numbers; the numbers after them are written over
+// the last cell, so it shows the last list that will print.
+TEST_F(Print, MarkedDialogColumnsAndItsLastCell) {
+  std::vector<PrintList> lists(128, PrintList{.name = "M", .titles = {{1, 1}}, .status = 'o', .xmit = '*'});
+  make_lists(lists);
+  // The last record gets a number of its own (the dialog reads only the
+  // directory).
+  std::string dir = slurp(qob_ / "FILES" / "QOBHEAD.DAT");
+  dir.replace(128 * sizeof(ListHeader) + LH_LIST_NUMBER, 4, "2128");
+  spit(qob_ / "FILES" / "QOBHEAD.DAT", dir);
+  stand_in("QOBEDIT");
+  EXPECT_EQ(print("QOBPRINT 5 AUTO 3 2 MARKED TRANSMIT", "{DUMP}{ESC}"), 0);
+  auto d = dumps();
+  ASSERT_FALSE(d.empty());
+  // Window row r, column c is screen row r + 2, column c + 1.
+  auto cell = [&](int row, int col, size_t width) {
+    std::string r = d[0].rows[static_cast<size_t>(row) + 2];
+    for (size_t at = r.find("\u2551"); at != std::string::npos; at = r.find("\u2551")) r.replace(at, 3, "|");
+    return r.substr(static_cast<size_t>(col) + 1, width);
+  };
+  EXPECT_EQ(cell(1, 28, 4), "1001");
+  EXPECT_EQ(cell(14, 28, 4), "1014");
+  EXPECT_EQ(cell(1, 34, 4), "1015");
+  EXPECT_EQ(cell(14, 70, 4), "1112");
+  EXPECT_EQ(cell(1, 76, 2), "11");   // 1113, cut at the window's edge
+  EXPECT_EQ(cell(14, 76, 2), "21");  // 2128, the last one
+  EXPECT_FALSE(printed());
+}
+
 // ESC while printing closes the printer: what was printed stays, the rest
 // of the list and the other copies are passed over.
 TEST_F(Print, EscHaltsPrinting) {
@@ -455,6 +484,19 @@ TEST_F(Print, KitTextIsClearedForEveryTitle) {
   EXPECT_EQ(second.find("Windmere"), std::string::npos) << second;
   EXPECT_EQ(second.find("Abigail"), std::string::npos) << second;
   EXPECT_NE(second.find("'86"), std::string::npos) << second;  // the year of its own title record
+
+  // A title number past the catalog's end prints as not in the catalog, with
+  // its own item number and price, never the kit text at offset 0.
+  make_lists({{.name = "PAST", .titles = {{2, 1}}}});
+  std::string lst = slurp(list_file(1001, "LST"));
+  int32_t past = static_cast<int32_t>(catalog_.size()) + 5;
+  std::memcpy(&lst[sizeof(ListHeader)], &past, 4);
+  spit(list_file(1001, "LST"), lst);
+  ASSERT_EQ(print("QOBPRINT 5 AUTO 2 1 SINGLE", "{F10}"), 0);
+  p = printout();
+  EXPECT_NE(p.find("94014-7  ----- not in current catalog -----            PAP   1    4.95     4.95\r\n"),
+            std::string::npos) << p;
+  EXPECT_EQ(p.find("Holloway"), std::string::npos) << p;
 }
 
 // Quantity times price in 64 bits, printed saturated at the field's width.

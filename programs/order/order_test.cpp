@@ -485,7 +485,7 @@ TEST_F(Orders, SpecificationStepRules) {
   EXPECT_EQ(h[OB_CALL_LETTERS + 7], 'A');  // blank becomes A at the finish
 }
 
-// The processing specification dialogs that take typed values: an
+// The processing specifications dialogs that take typed values: an
 // alphabetization method of the user's own ("Other") and a theft detection
 // choice with a frequency number.
 TEST_F(Orders, ProcessingSpecificationDialogs) {

@@ -1,4 +1,4 @@
-// The specification pages of an audiovisual order: processing packages and
+// The order specifications pages of an audiovisual order: processing packages and
 // their extras, pockets, theft detection, electronic data with the bar code
 // label positions per media type, cataloging, and the special
 // instructions, each section spooled and placed as in the book orders.

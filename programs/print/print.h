@@ -246,7 +246,7 @@ struct PrtEdition {
 
 // One list, one copy (prt.kind set by the caller): the entries of the list
 // file, then its hand entries; before the first one the first page (an
-// order's specification pages, or the printed-list header); after the last
+// order's specifications pages, or the printed-list header); after the last
 // the totals and a form feed. A list without an entry in the printout
 // prints nothing.
 void prt_print_list_with(const PrtEdition* edition);
